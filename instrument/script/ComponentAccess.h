@@ -60,8 +60,9 @@ void DisableComponent(Nodal::Module& module, Vantor::Key32 type, Vantor::Key32 i
 inline constexpr Vantor::VM::Detail::Description kQueryComponent{
     "module, id", "The first component of class TYPE with that id on module; TYPE's null object for none."};
 inline constexpr Vantor::VM::Detail::Description kQueryComponents{
-    "module", "Every component of class TYPE on module, in order, as an Array@TYPE: "
-              "QueryComponents@Nodal::ParameterSet(module) gives one parameter set per slice and the engine's own."};
+    "module",
+    "Every component of class TYPE on module, in order, as an Array@TYPE: "
+    "QueryComponents@Nodal::ParameterSet(module) gives one parameter set per slice and the engine's own."};
 
 /// The instantiator of the template function QueryComponent@T(Module, Key32):
 /// for a component class T, the first heap-owned component of class T with

@@ -54,7 +54,7 @@ void BindIterable(Vantor::VM::TBindings& environment, const Type& module) {
       registry.RegisterObjectType(ModuleIterator::kObjectType, Vantor::VM::kGlobal, name, false, false,
                                   &Vantor::VM::Detail::Ctr<ModuleIterator, true>::Create, {}, {});
   Vantor::VM::Bind<&ModuleIterator::Begin>(registry, Vantor::VM::kGlobal, "opBegin",
-                                            {"module", "What a foreach over module steps: its children in order."});
+                                           {"module", "What a foreach over module steps: its children in order."});
   // The loop variable goes by address: the native stores a counted module there.
   const Argument step[] = {Argument(iterator), Argument(&module, 1)};
   Describe(registry.RegisterFunction(true,
@@ -101,8 +101,9 @@ void BindNetworks(Vantor::VM::TBindings& environment, Key32 nameSpace, const Com
       {"kind", "The network's stream of kind: 'Event' its events, 0xD1E7A017 its stereo audio; else the null Stream."});
   Method<&NetworkWrapper::GetVariable>(
       registry, "GetVariable",
-      {"key", "The network variable of key: 'SampleRate' (a Float32, in Hz), 'BufferSize' (an Int32, the frames "
-              "of a block) or 'PPQ' (an Int32, clock ticks a quarter note); 0 for any other key."});
+      {"key",
+       "The network variable of key: 'SampleRate' (a Float32, in Hz), 'BufferSize' (an Int32, the frames "
+       "of a block) or 'PPQ' (an Int32, clock ticks a quarter note); 0 for any other key."});
 
   const Type* module = Describe(
       registry.RegisterObjectType(Nodal::Module::kObjectType, nameSpace, "Module", false, false, nullptr, {}, {}),
@@ -119,8 +120,9 @@ void BindNetworks(Vantor::VM::TBindings& environment, Key32 nameSpace, const Com
   Method<&ModuleWrapper::Open>(registry, "Open", {"path", "Opens the module document at path; 1 when it opened."});
   Method<&ModuleWrapper::Save>(
       registry, "Save",
-      {"path, monolith", "Saves the module document at path, as one file with its samples when monolith is not 0; "
-                         "1 when it saved."});
+      {"path, monolith",
+       "Saves the module document at path, as one file with its samples when monolith is not 0; "
+       "1 when it saved."});
   Method<&ModuleWrapper::GetFilename>(registry, "GetFilename", {"", "The file name of the module's document."});
 
   const Type* const components[] = {common.component};
@@ -146,8 +148,9 @@ void BindEventListener(Vantor::VM::TBindings& environment, Key32, const CommonTy
   environment.InstantiateTemplateType({Vantor::VM::kGlobal, Key32("Fn")}, Vantor::VM::Detail::ViewOf(signature));
   Method<&CreateEventListener>(
       registry, "CreateEventListener",
-      {"function", "Calls function with each note on, note off or controller arriving at the network, on the main "
-                   "thread, while the answered object is held."});
+      {"function",
+       "Calls function with each note on, note off or controller arriving at the network, on the main "
+       "thread, while the answered object is held."});
 }
 
 void BindSamples(Vantor::VM::TBindings& environment, Key32 nameSpace) {
@@ -157,8 +160,9 @@ void BindSamples(Vantor::VM::TBindings& environment, Key32 nameSpace) {
       "A sample file, shared by everything that loads the same path.");
   StoreNull<DSP::Sample>(registry, sample);
   Constructor<&SampleWrapper::Create>(registry, sample,
-                                      {"path", "The shared sample of the file at path; a silent frame when it does "
-                                               "not load."});
+                                      {"path",
+                                       "The shared sample of the file at path; a silent frame when it does "
+                                       "not load."});
   Method<&SampleWrapper::GetPath>(registry, "GetPath", {"", "The path the sample was loaded from."});
 }
 

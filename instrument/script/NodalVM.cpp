@@ -217,9 +217,9 @@ void BindProcessor(Bindings& registry, Key32 nameSpace, const Type* event) {
                Vantor::VM::Detail::ViewOf(step), {}, {}),
            {"iterator, event", "One step of a foreach: the next event into event; 0 at the end."});
   Method<&GetID>(registry, nameSpace, "GetID", {"", "The stream's unique id."});
-  Method<&Insert>(registry, nameSpace, "Insert",
-                  {"access, event",
-                   "Inserts event in time order; nothing for a position outside the block or a note not held."});
+  Method<&Insert>(
+      registry, nameSpace, "Insert",
+      {"access, event", "Inserts event in time order; nothing for a position outside the block or a note not held."});
   Method<&AllNotesOff>(registry, nameSpace, "AllNotesOff",
                        {"access", "Chokes every note the processor holds, at the start of the block."});
 
@@ -237,10 +237,10 @@ void BindProcessor(Bindings& registry, Key32 nameSpace, const Type* event) {
   Vantor::Array<Member> members;
   members.Append(Field(registry, "inputs", reference, OffsetOf(null, &null.inputs)));
   members.Append(Field(registry, "outputs", reference, OffsetOf(null, &null.outputs)));
-  const Type* data = Describe(
-      registry.RegisterObjectType(ProcessData::kObjectType, nameSpace, "ProcessData", true, false,
-                                  &Vantor::VM::Detail::Ctr<ProcessData, true>::Create, {}, std::move(members)),
-      "What a processor's Prepare gets: its streams, inputs and outputs.");
+  const Type* data =
+      Describe(registry.RegisterObjectType(ProcessData::kObjectType, nameSpace, "ProcessData", true, false,
+                                           &Vantor::VM::Detail::Ctr<ProcessData, true>::Create, {}, std::move(members)),
+               "What a processor's Prepare gets: its streams, inputs and outputs.");
   ClearFlag(data, Type::kAssignable);
 }
 
@@ -289,12 +289,14 @@ CommonTypes BindCommon(Domain, Vantor::VM::TBindings& environment, Key32 nameSpa
     const char* description;
   } eventTypes[] = {
       {"kEventTypeNull", 0, "An event's type: none."},
-      {"kEventTypeClock", 1, "An event's type: a clock tick, ivalue the tick count, fvalue the tempo in beats a second."},
+      {"kEventTypeClock", 1,
+       "An event's type: a clock tick, ivalue the tick count, fvalue the tempo in beats a second."},
       {"kEventTypeControlTrigger", 2, "An event's type: a note on, ivalue the note, fvalue the velocity (0 to 1)."},
       {"kEventTypeControlRelease", 4, "An event's type: a note off, ivalue the note."},
       {"kEventTypeControlChoke", 5, "An event's type: a note cut at once, ivalue the note."},
       {"kEventTypeControlAfterTouch", 3, "An event's type: an after-touch, ivalue the note, fvalue its value."},
-      {"kEventTypeControlController", 6, "An event's type: a controller change, ivalue the controller, fvalue its value."},
+      {"kEventTypeControlController", 6,
+       "An event's type: a controller change, ivalue the controller, fvalue its value."},
       {"kEventTypeControlProgramChange", 7, "An event's type: a program change, ivalue the program."}};
   for (const auto& constant : eventTypes)
     Constant(environment, uint8, nameSpace, constant.name, constant.value, constant.description);
@@ -304,10 +306,10 @@ CommonTypes BindCommon(Domain, Vantor::VM::TBindings& environment, Key32 nameSpa
       "What flows between modules: an EventStream, or audio; cast@Nodal::EventStream tells which.");
   if (Nodal::Core::Stream* null = Vantor::Detail::NullInstance<Nodal::Core::Stream>::instance)
     registry.StoreNullObject(types.stream->id, *null);
-  types.eventStream = Describe(
-      registry.RegisterObjectType(Nodal::EventStream::kObjectType, nameSpace, "EventStream", true, true,
-                                  &Vantor::VM::Detail::Ctr<Nodal::EventStream, true>::Create, {}, {}),
-      "Events in time order: a foreach reads them, Insert writes one.");
+  types.eventStream =
+      Describe(registry.RegisterObjectType(Nodal::EventStream::kObjectType, nameSpace, "EventStream", true, true,
+                                           &Vantor::VM::Detail::Ctr<Nodal::EventStream, true>::Create, {}, {}),
+               "Events in time order: a foreach reads them, Insert writes one.");
   {
     Event& null = GetNullEvent();
     Vantor::Array<Member> members;
@@ -342,8 +344,8 @@ CommonTypes BindCommon(Domain, Vantor::VM::TBindings& environment, Key32 nameSpa
   {
     Vantor::Array<Member> members;
     members.Append(Field(registry, "id", key32, Nodal::Component::KeyOffset()));
-    types.component = Describe(registry.RegisterObjectType(Nodal::Component::kObjectType, nameSpace, "Component",
-                                                           false, false, nullptr, {}, std::move(members)),
+    types.component = Describe(registry.RegisterObjectType(Nodal::Component::kObjectType, nameSpace, "Component", false,
+                                                           false, nullptr, {}, std::move(members)),
                                "A part of a module, known by its id.");
     if (Nodal::Component* null = Vantor::Detail::NullInstance<Nodal::Component>::instance)
       registry.StoreNullObject(types.component->id, *null);
@@ -368,10 +370,10 @@ CommonTypes BindCommon(Domain, Vantor::VM::TBindings& environment, Key32 nameSpa
   tableType.decode = &DecodeTable;
   tableType.threadSafeCopy = &Vantor::VM::Detail::BinaryContextCopy;
   const Key32 tableSpace = environment.RegisterNamespace(CString("Nodal::Table"));
-  const Type* reader = Describe(
-      registry.RegisterObjectType(TableReader::kObjectType, tableSpace, "Reader", true, true,
-                                  &Vantor::VM::Detail::Ctr<TableReader, true>::Create, {}, {}),
-      "A snapshot of a table that answers its level at a position; later edits of the table do not reach it.");
+  const Type* reader =
+      Describe(registry.RegisterObjectType(TableReader::kObjectType, tableSpace, "Reader", true, true,
+                                           &Vantor::VM::Detail::Ctr<TableReader, true>::Create, {}, {}),
+               "A snapshot of a table that answers its level at a position; later edits of the table do not reach it.");
   Constructor<&CreateReader>(registry, Vantor::VM::Detail::kGlobalNamespace, "opCreate", reader,
                              {"table, loop", "A reader of table as it is now; loop not 0 wraps positions at its end."});
   Method<&Read>(registry, tableSpace, "Read",

@@ -190,8 +190,8 @@ void BindParameterTypes(Vantor::VM::TBindings& environment, Key32 nameSpace, Com
     registry.StoreNullObject(types.parameterSet->id, *null);
 
   const Key32 setSpace = environment.RegisterNamespace(Vantor::CString("Nodal::ParameterSet"));
-  types.properties = Describe(registry.RegisterObjectType(Properties::kObjectType, setSpace, "Properties", true,
-                                                          false, FactoryOf<Properties>(), {}, {}),
+  types.properties = Describe(registry.RegisterObjectType(Properties::kObjectType, setSpace, "Properties", true, false,
+                                                          FactoryOf<Properties>(), {}, {}),
                               "A parameter's description: its name, its range and the texts of its values.");
   Properties* null = Vantor::Detail::NullInstance<Properties>::instance;
   const Type* reference = BindPropertiesRef(registry, *types.properties, null);
@@ -218,9 +218,9 @@ void BindParameterTypes(Vantor::VM::TBindings& environment, Key32 nameSpace, Com
   Method<&SetNormalised>(
       registry, nameSpace, "SetNormalised",
       {"v", "Sets the parameter to the normalised value v (held within 0 to 1); safe on the audio thread."});
-  Describe(registry.RegisterObjectType(Monitor::kObjectType, nameSpace, "Monitor", true, true, FactoryOf<Monitor>(),
-                                       {}, {}),
-           "Watches the values of a parameter set.");
+  Describe(
+      registry.RegisterObjectType(Monitor::kObjectType, nameSpace, "Monitor", true, true, FactoryOf<Monitor>(), {}, {}),
+      "Watches the values of a parameter set.");
   Method<&Poll>(registry, nameSpace, "Poll", {"", "1 when a value of the set changed since the last Poll, else 0."});
 }
 
@@ -232,8 +232,7 @@ void BindParameterSets(Vantor::VM::TBindings& environment, Key32 nameSpace) {
   Method<&ParametersWrapper::GetProperties>(
       registry, nameSpace, "GetProperties",
       {"index", "The description of the index-th parameter; the null Properties outside the set."});
-  Method<&ParametersWrapper::GetValues>(registry, nameSpace, "GetValues",
-                                        {"", "The set's live values, not a copy."});
+  Method<&ParametersWrapper::GetValues>(registry, nameSpace, "GetValues", {"", "The set's live values, not a copy."});
   Method<&NormalisedToString>(registry, kSetSpace, "NormalisedToString",
                               {"v", "The text of the value at the normalised value v, as the editor shows it."});
   const auto typeOf = [&](Key32 space, const char* name) {
@@ -252,8 +251,8 @@ void BindParameterFactories(Vantor::VM::TBindings& environment) {
   const Type* properties = found.Empty() ? nullptr : found[0].Get();
   Constructor<&PropertiesWrapper::CreateFloat>(
       registry, properties, {"name, minimum, maximum, step, initial", "A real parameter's description."});
-  Constructor<&PropertiesWrapper::CreateInt>(registry, properties,
-                                             {"name, minimum, maximum, initial", "A whole-number parameter's description."});
+  Constructor<&PropertiesWrapper::CreateInt>(
+      registry, properties, {"name, minimum, maximum, initial", "A whole-number parameter's description."});
   Constructor<&PropertiesWrapper::CreateEnum>(registry, properties,
                                               {"name, items, initial", "A choice among the items' names."});
   Constructor<&PropertiesWrapper::CreateBool>(registry, properties, {"name, initial", "A switch's description."});

@@ -59,10 +59,10 @@ const ExternalFunction& BindWithData(Bindings& registry, Key32 nameSpace, Vantor
                                      const Description& description) {
   const Vantor::VM::Detail::NativeEntry& entry = Vantor::VM::Detail::NativeOf<F>::kEntry;
   const Vantor::VM::Detail::Signature signature = entry.signature(registry);
-  return Describe(registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name,
-                                            ExternalFunction::Standard, signature.result, signature.GetParameters(),
-                                            {}, data),
-                  description);
+  return Describe(
+      registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name, ExternalFunction::Standard,
+                                signature.result, signature.GetParameters(), {}, data),
+      description);
 }
 
 // What the component's names say of themselves, the same in a program and a view.
@@ -179,26 +179,28 @@ CommonTypes BindCommon(Vantor::VM::TBindings& environment) {
   using Vantor::VM::Detail::BindMethod;
   BindMethod<&NodalVM::LFO::SetShape>(registry, "SetShape", {"shape", "Sets the shape, held within 0 to 1."});
   BindMethod<&NodalVM::LFO::GetShape>(registry, "GetShape", {"", "The shape, 0 to 1."});
-  BindMethod<&NodalVM::LFO::SetPhase>(registry, "SetPhase", {"phase", "Sets the phase in cycles, held within -1 to 1."});
+  BindMethod<&NodalVM::LFO::SetPhase>(registry, "SetPhase",
+                                      {"phase", "Sets the phase in cycles, held within -1 to 1."});
   BindMethod<&NodalVM::LFO::GetPhase>(registry, "GetPhase", {"", "The phase in cycles, -1 to 1."});
   Type& lfo = const_cast<Type&>(*types.lfo);
   lfo.encode = &EncodeLFO;
   lfo.decode = &DecodeLFO;
 
-  types.lookup = Describe(
-      registry.RegisterObjectType(NodalVM::LFO::Lookup::kObjectType, types.nameSpace, "LFOLookup", true, true,
-                                  &Vantor::VM::Detail::Ctr<NodalVM::LFO::Lookup, true>::Create, {}, {}),
-      "Reads an LFO's wave at a position, scaled into a range; later changes of the LFO reach it.");
+  types.lookup =
+      Describe(registry.RegisterObjectType(NodalVM::LFO::Lookup::kObjectType, types.nameSpace, "LFOLookup", true, true,
+                                           &Vantor::VM::Detail::Ctr<NodalVM::LFO::Lookup, true>::Create, {}, {}),
+               "Reads an LFO's wave at a position, scaled into a range; later changes of the LFO reach it.");
   const Argument made[] = {Argument(types.lookup)};
   Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&CreateLookup>::kEntry, types.nameSpace, "opCreate",
                            Vantor::VM::Detail::ViewOf(made),
                            {"lfo", "A lookup of lfo; it reads 0 until SetRange gives it a scale."});
-  BindMethod<&NodalVM::LFO::Lookup::SetRange>(
-      registry, "SetRange", {"offset, scale", "Maps the wave's -1 to 1 to offset + scale * wave."});
+  BindMethod<&NodalVM::LFO::Lookup::SetRange>(registry, "SetRange",
+                                              {"offset, scale", "Maps the wave's -1 to 1 to offset + scale * wave."});
   const ExternalFunction& read =
       Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&ReadLookup>::kEntry, types.nameSpace, "Read",
-                               {"position, value", "Writes offset + scale * the wave at position (in cycles) into "
-                                                   "value; 1 when it differs from the last one."});
+                               {"position, value",
+                                "Writes offset + scale * the wave at position (in cycles) into "
+                                "value; 1 when it differs from the last one."});
   const_cast<ExternalFunction&>(read).flags |= ExternalFunction::kMethod;
   return types;
 }
@@ -207,8 +209,9 @@ void Bind(NodalVM::Domain domain, Vantor::VM::TBindings& environment) {
   NodalVM::Bind(domain, environment);
   BindCommon(environment);
   if (domain & (NodalVM::kDomainProgram | NodalVM::kDomainInterface))
-    Vantor::VM::Bind<&GetLabel>(environment, kGlobalNamespace, "GetLabel",
-                                {"module", "The label of an instrument module, or its file's name; empty for another."});
+    Vantor::VM::Bind<&GetLabel>(
+        environment, kGlobalNamespace, "GetLabel",
+        {"module", "The label of an instrument module, or its file's name; empty for another."});
   const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&environment));
   Plexa::GetConfig<Plexa::Null>(kBindRequest, Vantor::Tuple<std::uint32_t, std::uint64_t>(domain, address));
 }
@@ -222,10 +225,10 @@ void BindContextSpecific(NodalVM::Domain domain, Vantor::VM::TBindings& environm
   VantorVM* const component = &vm;
   unsigned char data[sizeof component];
   std::memcpy(data, &component, sizeof component);
-  Type& type = const_cast<Type&>(*Describe(
-      registry.RegisterObjectType(VantorVM::kObjectType, plexa, "VantorVM", false, false, &TheComponent,
-                                  Vantor::VM::Detail::ViewOf(data), {}),
-      "The script component that runs the program and its views: self."));
+  Type& type =
+      const_cast<Type&>(*Describe(registry.RegisterObjectType(VantorVM::kObjectType, plexa, "VantorVM", false, false,
+                                                              &TheComponent, Vantor::VM::Detail::ViewOf(data), {}),
+                                  "The script component that runs the program and its views: self."));
   type.flags &= static_cast<unsigned char>(~Type::kDefaultCtr);
 
   Nodal::Module& module = vm.GetModule();
@@ -246,8 +249,9 @@ void BindContextSpecific(NodalVM::Domain domain, Vantor::VM::TBindings& environm
     BindWithData<&InvokeFromInterface>(registry, kGlobalNamespace, "opInvoke", {}, kInvoke);
     BindWithData<&SetPropertyFromInterface>(registry, kGlobalNamespace, "SetProperty", {}, kSetProperty);
     BindWithData<&QueryPropertyFromInterface>(registry, kGlobalNamespace, "QueryProperty", {}, kQueryProperty);
-    Vantor::VM::Bind<&DisplayTime>(registry, plexa, "DisplayTime",
-                                   {"grid, ticks", "Labels grid's positions as bar:beat (\"2:3\"), ticks positions making a bar of 4 beats."});
+    Vantor::VM::Bind<&DisplayTime>(
+        registry, plexa, "DisplayTime",
+        {"grid, ticks", "Labels grid's positions as bar:beat (\"2:3\"), ticks positions making a bar of 4 beats."});
   } else {
     Vantor::VM::Bind<&Invoke>(registry, kGlobalNamespace, "opInvoke", kInvoke);
     Vantor::VM::Bind<&SetProperty>(registry, kGlobalNamespace, "SetProperty", kSetProperty);
@@ -264,9 +268,9 @@ void BindContextSpecific(NodalVM::Domain domain, Vantor::VM::TBindings& environm
   unsigned char bound[sizeof owner + sizeof arrayIndex];
   std::memcpy(bound, &owner, sizeof owner);
   std::memcpy(bound + sizeof owner, &arrayIndex, sizeof arrayIndex);
-  BindWithData<&Populate>(registry, environment.RegisterNamespace(Vantor::CString("Nodal")), "Populate",
-                          Vantor::VM::Detail::ViewOf(bound),
-                          {"set, descriptions", "Gives set one parameter per description, in order; nothing for none."});
+  BindWithData<&Populate>(
+      registry, environment.RegisterNamespace(Vantor::CString("Nodal")), "Populate", Vantor::VM::Detail::ViewOf(bound),
+      {"set, descriptions", "Gives set one parameter per description, in order; nothing for none."});
 }
 
 Reference<String> GetLabel(Nodal::Module& module) {

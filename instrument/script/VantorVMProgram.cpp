@@ -128,14 +128,14 @@ void VantorVMImpl::FindHandlers() {
 void VantorVMImpl::RegisterProgramNames(Vantor::VM::TBindings& bindings) {
   Vantor::VM::Detail::Bindings& registry = bindings;
   const Key32 global = Vantor::VM::Detail::kGlobalNamespace;
-  Vantor::VM::Bind<&SetViewNative>(
-      registry, global, "SetView",
-      {"self, key, title, script", "Declares the view key: a window titled title above the editor's, whose "
-                                   "content the script beside the program answers from its OnCreateView."});
-  Vantor::VM::Bind<&SetProcessorNative>(
-      registry, global, "SetProcessor",
-      {"self, path, prepare, block", "Names the processor: the script at path beside the program, its prepare "
-                                     "function run after each refresh and its block function once per block."});
+  Vantor::VM::Bind<&SetViewNative>(registry, global, "SetView",
+                                   {"self, key, title, script",
+                                    "Declares the view key: a window titled title above the editor's, whose "
+                                    "content the script beside the program answers from its OnCreateView."});
+  Vantor::VM::Bind<&SetProcessorNative>(registry, global, "SetProcessor",
+                                        {"self, path, prepare, block",
+                                         "Names the processor: the script at path beside the program, its prepare "
+                                         "function run after each refresh and its block function once per block."});
   // A method of the component's type: self.Update().
   const Type* component = registry.GetTypeByRTTID(VantorVM::kObjectType.GetTypeIndex());
   const Vantor::VM::Detail::ExternalFunction& update = Vantor::VM::Bind<&UpdateNative>(

@@ -39,7 +39,7 @@ void Bundle::SetNumber(int index, float number) noexcept {
 void BindScriptNames(Vantor::VM::TBindings& environment) {
   Vantor::VM::Detail::Bindings& registry = environment;
   Vantor::VM::Bind<&IntegralToFloat>(environment, Vantor::VM::kGlobal, "ToFloat32",
-                                      {"value", "The Float32 a Nodal::Integral holds, as a network variable's value."});
+                                     {"value", "The Float32 a Nodal::Integral holds, as a network variable's value."});
   const Vantor::Key32 kerf = environment.RegisterNamespace(Vantor::CString("Kerf"));
   Vantor::VM::Detail::Describe(
       registry.RegisterObjectType(Bundle::kObjectType, kerf, "Bundle", true, true,

@@ -42,19 +42,19 @@ float NormalToPitch(float normal) noexcept { return (normal - 0.5f) * kPitchSpan
 void BindConversions(Vantor::VM::TBindings& environment) {
   const Vantor::Key32 kerf = environment.RegisterNamespace(Vantor::CString("Kerf"));
   Vantor::VM::Bind<&DecibelsToGain>(environment, kerf, "DecibelsToGain",
-                                     {"dB", "The linear gain of a level in decibels: 10^(dB / 20)."});
+                                    {"dB", "The linear gain of a level in decibels: 10^(dB / 20)."});
   Vantor::VM::Bind<&GainToDecibels>(environment, kerf, "GainToDecibels",
-                                     {"gain", "The level in decibels of a linear gain; minus infinity for 0."});
+                                    {"gain", "The level in decibels of a linear gain; minus infinity for 0."});
   Vantor::VM::Bind<&GainToNormal>(
       environment, kerf, "GainToNormal",
       {"gain", "The normalised value of a slice's Gain (or Send) for a linear gain, held within 0 to 1."});
   Vantor::VM::Bind<&NormalToGain>(environment, kerf, "NormalToGain",
-                                   {"v", "The linear gain of a slice's Gain (or Send) at the normalised value v."});
+                                  {"v", "The linear gain of a slice's Gain (or Send) at the normalised value v."});
   Vantor::VM::Bind<&PitchToNormal>(
       environment, kerf, "PitchToNormal",
       {"semitones", "The normalised value of a slice's Pitch for semitones, held within -36 to +36."});
   Vantor::VM::Bind<&NormalToPitch>(environment, kerf, "NormalToPitch",
-                                    {"v", "The semitones of a slice's Pitch at the normalised value v."});
+                                   {"v", "The semitones of a slice's Pitch at the normalised value v."});
 }
 
 }  // namespace Kerf::Editor

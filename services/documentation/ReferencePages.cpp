@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace Creator {

@@ -75,10 +75,10 @@ inline const ExternalFunction& Bind(Bindings& bindings, const NativeEntry& entry
                                     ArrayViewOfType<const Argument> templateArguments = {},
                                     const Description& description = {}) {
   const Signature signature = entry.signature(bindings);
-  return Describe(bindings.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name,
-                                            ExternalFunction::Standard, signature.result, signature.GetParameters(),
-                                            templateArguments, {}),
-                  description);
+  return Describe(
+      bindings.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name, ExternalFunction::Standard,
+                                signature.result, signature.GetParameters(), templateArguments, {}),
+      description);
 }
 inline const ExternalFunction& Bind(Bindings& bindings, const NativeEntry& entry, Key32 nameSpace, CStringView name,
                                     const Description& description) {

@@ -31,8 +31,8 @@ using Byte = unsigned char;
 
 constexpr Description kPrint{"value",
                              "Writes value as one line of the script log, after the main file's name in brackets."};
-constexpr Description kSetFiltered{"target, value",
-                                   "Stores value into the variable target unless it holds those bits; 1 when it stored."};
+constexpr Description kSetFiltered{
+    "target, value", "Stores value into the variable target unless it holds those bits; 1 when it stored."};
 
 constexpr char kSquareBracketOpen[] = "[";
 constexpr char kSquareBracketClose[] = "] ";
@@ -288,8 +288,7 @@ void RegisterSetFiltered(Bindings& registry, Key32 nameSpace, CStringView name, 
 
 void RegisterConstant(TBindings& environment, const char* name, Byte value, const char* description) {
   const Byte bytes[] = {value};
-  Describe(environment.RegisterConstValue(environment->GetUInt8(), kGlobalNamespace, name, ViewOf(bytes)),
-           description);
+  Describe(environment.RegisterConstValue(environment->GetUInt8(), kGlobalNamespace, name, ViewOf(bytes)), description);
 }
 
 void RegisterQuote(Bindings& registry) {
@@ -323,8 +322,9 @@ void BindStrings(TBindings& environment) {
   const Type* pair = environment.InstantiateTemplateType({kGlobalNamespace, Key32("Tuple")}, ViewOf(strings));
   Bind<&GetSource>(registry, "GetSource", {"", "The path of the source file of the code that calls it."});
   Bind<&GetSources>(registry, "GetSources", {"", "The paths of the program's source files, the main one first."});
-  Bind<&Split>(registry, "Split",
-               {"text, separator", "The pieces of text between the separators; empty ones kept, but an empty last one."});
+  Bind<&Split>(
+      registry, "Split",
+      {"text, separator", "The pieces of text between the separators; empty ones kept, but an empty last one."});
   Bind<&Merge>(registry, "Merge", {"parts, separator", "The parts joined, with separator between each two."});
   Bind<&Left>(registry, "Left", {"s, n", "The first n characters of s (all of them for a negative n)."});
   Bind<&Mid>(registry, "Mid", {"s, start, count", "The count characters of s from index start."});
@@ -334,18 +334,20 @@ void BindStrings(TBindings& environment) {
   Bind<&StringSearch>(registry, "Search",
                       {"text, pattern, start", "1 when pattern occurs in text at index start or after, else 0."});
   BindCasts(registry);
-  Bind<&StringToInt32>(registry, "ToInt32", {"s", "The whole number s reads as: its digits before a \".\"; 0 for none."});
+  Bind<&StringToInt32>(registry, "ToInt32",
+                       {"s", "The whole number s reads as: its digits before a \".\"; 0 for none."});
   Bind<&StringToFloat32>(registry, "ToFloat32", {"s", "The number s reads as; 0 for none."});
   Bind<&IntToString<Byte>>(registry, "ToString", {"value", "value in decimal digits."});
   Bind<&IntToString<int>>(registry, "ToString", {"value", "value in decimal digits."});
   Bind<&Key32ToString>(registry, "ToString",
                        {"key", "The key's four bytes as 8 hex digits; cast back to Key32 it is the key again."});
-  Bind<&Float32ToString>(registry, "ToString", {"value, decimals", "value in digits, decimals of them after the point."});
+  Bind<&Float32ToString>(registry, "ToString",
+                         {"value, decimals", "value in digits, decimals of them after the point."});
   const Argument string(registry.GetString());
-  gStringJoin.store(
-      BindVaradic<&Join>(registry, "Join", string, string, kGlobalNamespace, {"strings", "The strings one after the other."})
-          .binder,
-      std::memory_order_relaxed);
+  gStringJoin.store(BindVaradic<&Join>(registry, "Join", string, string, kGlobalNamespace,
+                                       {"strings", "The strings one after the other."})
+                        .binder,
+                    std::memory_order_relaxed);
   Bind<&Dump>(registry, "Dump", {"selector, path", "With 'types', writes every script type into the file at path."});
 }
 
@@ -385,8 +387,8 @@ void BindCore(TBindings& environment) {
   BindObjectOf(environment);
   RegisterTuple(environment);
   const Argument open[] = {Argument(nullptr, 1), Argument(nullptr)};
-  Describe(environment.RegisterTemplateFunction(kGlobalNamespace, "SetFiltered", 0, ViewOf(open), &InstantiateSetFiltered,
-                                                ExternalFunction::Standard),
+  Describe(environment.RegisterTemplateFunction(kGlobalNamespace, "SetFiltered", 0, ViewOf(open),
+                                                &InstantiateSetFiltered, ExternalFunction::Standard),
            kSetFiltered);
   Bind<&PrintType>(registry, "PrintType",
                    {"object", "Writes the object's class name, class index and address to the script log."});

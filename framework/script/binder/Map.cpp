@@ -68,10 +68,10 @@ void RegisterInstance(TBindings& environment, CStringView name, const Type& key,
         registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&Map::opGet), type->nameSpace, "opGet",
                                   ExternalFunction::Standard, valueArgument, ViewOf(keyed), {}, ViewOf(payload)),
         kGet);
-    const ExternalFunction& set = Describe(
-        registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&Map::opSet), type->nameSpace, "opSet",
-                                  ExternalFunction::Standard, none, ViewOf(stored), {}, ViewOf(payload)),
-        kSet);
+    const ExternalFunction& set =
+        Describe(registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&Map::opSet), type->nameSpace, "opSet",
+                                           ExternalFunction::Standard, none, ViewOf(stored), {}, ViewOf(payload)),
+                 kSet);
     const bool word = value.dataSize == value.size && (value.size == 4 || value.size == 8);
     const_cast<ExternalFunction&>(get).direct =
         !word ? &Map::Get : value.size == 4 ? &Map::template GetWord<4> : &Map::template GetWord<8>;

@@ -89,9 +89,9 @@ const Detail::Type* InstantiateObjectOf(TBindings& environment) {
                                                 &Ctr<Box, true>::Create, {}, {});
   const Argument parameters[] = {Argument(element)};
   const Argument templateArguments[] = {Argument(box)};
-  Describe(registry.RegisterFunction(true, reinterpret_cast<BinderEntry>(&CreateWithValue<T>::Call),
-                                     kGlobalNamespace, "opCreate", ExternalFunction::Standard, Argument(box),
-                                     ViewOf(parameters), ViewOf(templateArguments), {}),
+  Describe(registry.RegisterFunction(true, reinterpret_cast<BinderEntry>(&CreateWithValue<T>::Call), kGlobalNamespace,
+                                     "opCreate", ExternalFunction::Standard, Argument(box), ViewOf(parameters),
+                                     ViewOf(templateArguments), {}),
            {"value", "A box holding value."});
   Type& writable = const_cast<Type&>(*box);
   writable.encode = &Serialise<T>::Encode;

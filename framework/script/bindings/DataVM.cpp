@@ -625,11 +625,10 @@ const Type* Bind(VM::TBindings& environment) {
                              VM::TBindings::FunctionInstantiator call, const VM::Detail::Description& description,
                              ExternalFunction::SubType subType = ExternalFunction::Standard,
                              Key32 nameSpace = kGlobalNamespace) {
-    VM::Detail::Describe(
-        environment.RegisterTemplateFunction(nameSpace, name, typeArguments,
-                                             {parameters.begin(), static_cast<unsigned int>(parameters.size())}, call,
-                                             subType),
-        description);
+    VM::Detail::Describe(environment.RegisterTemplateFunction(
+                             nameSpace, name, typeArguments,
+                             {parameters.begin(), static_cast<unsigned int>(parameters.size())}, call, subType),
+                         description);
   };
   templated("Clear", 1, {self}, &InstantiateClear, {"store", "Removes every value of TYPE from store."});
   templated("Clear", 1, {self, key}, &InstantiateClear, {"store, key", "Removes the value of TYPE under key."});
@@ -653,8 +652,9 @@ const Type* Bind(VM::TBindings& environment) {
             {"values", "Data::Store(bytes, a, b ...): appends the values' bytes to the Array@UInt8 bytes."},
             ExternalFunction::Varadic, data);
   templated("Restore", 0, {open}, &InstantiateRestore,
-            {"values", "Data::Restore(bytes, a, b ...): reads the values back from the front of bytes, each left as "
-                       "it was where too few bytes remain."},
+            {"values",
+             "Data::Restore(bytes, a, b ...): reads the values back from the front of bytes, each left as "
+             "it was where too few bytes remain."},
             ExternalFunction::Varadic, data);
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&HexToBytes>::kEntry, data, "HexToBytes",
                    {"text", "The bytes of hex text, two digits a byte."});

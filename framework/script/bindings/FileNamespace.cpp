@@ -38,11 +38,11 @@ Array<unsigned char> MakePayload(const T&... values) {
 void BindWith(Bindings& registry, const NativeEntry& entry, Key32 nameSpace, CStringView name, const Type* result,
               const Array<unsigned char>& payload, const VM::Detail::Description& description) {
   const VM::Detail::Signature signature = entry.signature(registry);
-  VM::Detail::Describe(registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name,
-                                                 VM::Detail::ExternalFunction::Standard,
-                                                 result ? Argument(result) : signature.result,
-                                                 signature.GetParameters(), {}, payload.GetView()),
-                       description);
+  VM::Detail::Describe(
+      registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name,
+                                VM::Detail::ExternalFunction::Standard, result ? Argument(result) : signature.result,
+                                signature.GetParameters(), {}, payload.GetView()),
+      description);
 }
 
 /// The type registered for the native class, else a "Bind" error.
@@ -68,8 +68,8 @@ const Type* InstantiateArray(VM::TBindings& environment, const Type* element) {
 void RegisterFormatConstant(VM::TBindings& environment, const Type& type, Key32 nameSpace, CStringView name,
                             const File::Format& format, const char* description) {
   const File::Format* pointer = &format;
-  VM::Detail::Describe(environment.RegisterConstValue(&type, nameSpace, name,
-                                                      {reinterpret_cast<const unsigned char*>(&pointer), sizeof(pointer)}),
+  VM::Detail::Describe(environment.RegisterConstValue(
+                           &type, nameSpace, name, {reinterpret_cast<const unsigned char*>(&pointer), sizeof(pointer)}),
                        description);
 }
 
@@ -127,9 +127,10 @@ void BindFileNamespace(VM::TBindings& environment, Key32 file) {
   const Type& dynamic = Require<Data::Dynamic>(registry);
   const Type& dynamics = RequireInstance(InstantiateArray<Data::Dynamic>(environment, &dynamic), "Array@Dynamic");
   // 6
-  VM::Detail::Describe(environment.RegisterConstValue(registry.GetKey32(), file, "kKeyMap",
-                                                      {reinterpret_cast<const unsigned char*>(&kKeyMap), sizeof(kKeyMap)}),
-                       "The key of a decoded property sheet's table of key names.");
+  VM::Detail::Describe(
+      environment.RegisterConstValue(registry.GetKey32(), file, "kKeyMap",
+                                     {reinterpret_cast<const unsigned char*>(&kKeyMap), sizeof(kKeyMap)}),
+      "The key of a decoded property sheet's table of key names.");
   RegisterFormatConstant(environment, format, file, "kStandardPropertySheet", File::PropertySheet::kStandardFormat,
                          "The \"#propertysheet\" text format.");
   RegisterFormatConstant(environment, format, file, "kStringPropertySheet", File::PropertySheet::kStringFormat,

@@ -141,10 +141,10 @@ const ExternalFunction& BindWithData(Bindings& registry, Key32 nameSpace, CStrin
                                      const VM::Detail::Description& description) {
   const VM::Detail::NativeEntry& entry = VM::Detail::NativeOf<F>::kEntry;
   const VM::Detail::Signature signature = entry.signature(registry);
-  return VM::Detail::Describe(registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name,
-                                                        ExternalFunction::Standard, signature.result,
-                                                        signature.GetParameters(), templateArguments, payload),
-                              description);
+  return VM::Detail::Describe(
+      registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name, ExternalFunction::Standard,
+                                signature.result, signature.GetParameters(), templateArguments, payload),
+      description);
 }
 
 /// The registry's Globals, made and filed on the first request.
@@ -219,23 +219,23 @@ void Bind(File::ResourcePool& pool, VM::TBindings& environment, const Type*) {
   BindPlain<&CreateDirectory>(registry, system, "CreateDirectory",
                               {"path", "Makes the folder at path, whose parent exists; 1 when it made it."});
   BindPlain<&Exists>(registry, system, "Exists", {"path", "1 when a file or folder is at path."});
-  BindPlain<&Delete>(registry, system, "Delete", {"path", "Removes the file, or empty folder, at path; 1 when it did."});
+  BindPlain<&Delete>(registry, system, "Delete",
+                     {"path", "Removes the file, or empty folder, at path; 1 when it did."});
   BindPlain<&Rename>(registry, system, "Rename", {"from, to", "Moves or renames a file or folder; 1 when it did."});
   BindPlain<&Launch>(registry, system, "Launch",
                      {"target", "Opens target with the desktop's application, a web address in the browser."});
 
-  const Type* thread = VM::Detail::Describe(
-      registry.RegisterObjectType(Thread::kObjectType, system, "Thread", false, false,
-                                  &VM::Detail::Ctr<Thread, true>::Create, {}, {}),
-      "A script function running in the background, in a context of its own.");
+  const Type* thread =
+      VM::Detail::Describe(registry.RegisterObjectType(Thread::kObjectType, system, "Thread", false, false,
+                                                       &VM::Detail::Ctr<Thread, true>::Create, {}, {}),
+                           "A script function running in the background, in a context of its own.");
   const Argument threadArgument[] = {Argument(thread)};
   File::ResourcePool* pointer = &pool;
   unsigned char poolData[sizeof(pointer)];
   std::memcpy(poolData, &pointer, sizeof(pointer));
-  BindWithData<&Thread::Create>(registry, system, "opCreate", VM::Detail::ViewOf(threadArgument),
-                                VM::Detail::ViewOf(poolData),
-                                {"path, function, argument",
-                                 "Runs function of the script at path with a copy of argument, in the background."});
+  BindWithData<&Thread::Create>(
+      registry, system, "opCreate", VM::Detail::ViewOf(threadArgument), VM::Detail::ViewOf(poolData),
+      {"path, function, argument", "Runs function of the script at path with a copy of argument, in the background."});
   const unsigned char none[4] = {};
   const ExternalFunction& output =
       BindWithData<&Thread::GetOutput>(registry, system, "GetOutput", {}, VM::Detail::ViewOf(none),

@@ -238,12 +238,12 @@ void BindAnimation(VM::TBindings& environment, Key32 nameSpace, const Type*) {
   const unsigned char* indexBytes = reinterpret_cast<const unsigned char*>(&arrayIndex);
   const VM::Detail::NativeEntry& create = VM::Detail::NativeOf<&CreateAnimation>::kEntry;
   const VM::Detail::Signature createSignature = create.signature(registry);
-  VM::Detail::Describe(
-      registry.RegisterFunction(false, create.GetBinder(), nameSpace, "CreateAnimation", ExternalFunction::Standard,
-                                createSignature.result, createSignature.GetParameters(), {},
-                                {indexBytes, sizeof arrayIndex}),
-      {"kind, settings", "An animation of kind 'Fade', 'Zoom', 'Flash', 'Move', 'Wait', 'Playlist' or 'Multi', "
-                         "from the entries of settings; the null animation for another kind."});
+  VM::Detail::Describe(registry.RegisterFunction(false, create.GetBinder(), nameSpace, "CreateAnimation",
+                                                 ExternalFunction::Standard, createSignature.result,
+                                                 createSignature.GetParameters(), {}, {indexBytes, sizeof arrayIndex}),
+                       {"kind, settings",
+                        "An animation of kind 'Fade', 'Zoom', 'Flash', 'Move', 'Wait', 'Playlist' or 'Multi', "
+                        "from the entries of settings; the null animation for another kind."});
 
   const Type* const clock[] = {registry.GetUInt8(), registry.GetFloat32()};
   environment.InstantiateTemplateType({VM::kGlobal, Key32("Fn")}, VM::Detail::ViewOf(clock));
@@ -258,8 +258,9 @@ void BindAnimation(VM::TBindings& environment, Key32 nameSpace, const Type*) {
       registry.RegisterFunction(false, custom.GetBinder(), nameSpace, "opCreate", ExternalFunction::Standard,
                                 customSignature.result, customSignature.GetParameters(),
                                 VM::Detail::ViewOf(constructed), VM::Detail::ViewOf(noData)),
-      {"begin, frame, skip", "An animation of script functions: begin at its start, frame(seconds) at each frame "
-                             "until it answers 0, skip when it is cut short."});
+      {"begin, frame, skip",
+       "An animation of script functions: begin at its start, frame(seconds) at each frame "
+       "until it answers 0, skip when it is cut short."});
   Detail::Method<&Play>(registry, "Play", {"", "Starts the animation; answers it."});
 }
 

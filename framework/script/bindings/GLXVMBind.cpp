@@ -142,9 +142,8 @@ void RegisterGeometry(VM::TBindings& environment, Key32 nameSpace) {
   RegisterValueConstant(environment, size, nameSpace, "kLarge", GLX::kLarge, "A size larger than any window.");
   VM::Detail::Describe(RegisterValue<GLX::Rect>(registry, nameSpace, "Rect", {{"point", point, 0}, {"size", size, 8}}),
                        "A rectangle: its top left point and its size.");
-  VM::Detail::Describe(
-      RegisterValue<GLX::Margin>(registry, nameSpace, "Margin", {{"near", size, 0}, {"far", size, 8}}),
-      "Space around a box: near (left and top) and far (right and bottom).");
+  VM::Detail::Describe(RegisterValue<GLX::Margin>(registry, nameSpace, "Margin", {{"near", size, 0}, {"far", size, 8}}),
+                       "Space around a box: near (left and top) and far (right and bottom).");
 }
 
 void StoreLibrary(VM::TBindings& environment, Key32&) {

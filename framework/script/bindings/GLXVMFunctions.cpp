@@ -183,10 +183,12 @@ using Detail::Method;
 
 void BindPlacement(VM::TBindings& environment, Key32 nameSpace) {
   Bindings& registry = environment;
-  const VM::Detail::Description inlined{"parent, child", "Adds child to parent's flow, at its natural size; answers it."};
+  const VM::Detail::Description inlined{"parent, child",
+                                        "Adds child to parent's flow, at its natural size; answers it."};
   const VM::Detail::Description oriented{"parent, child, orientation",
                                          "Adds child to parent's flow, placed across by orientation; answers it."};
-  const VM::Detail::Description flexed{"parent, child", "Adds child to parent's flow, taking the room left; answers it."};
+  const VM::Detail::Description flexed{"parent, child",
+                                       "Adds child to parent's flow, taking the room left; answers it."};
   const VM::Detail::Description flexedOriented{
       "parent, child, orientation", "Adds child to parent's flow, taking the room left, placed across by orientation."};
   Free<&AddInline>(registry, nameSpace, "AddInline", inlined);
@@ -213,7 +215,8 @@ void BindPlacement(VM::TBindings& environment, Key32 nameSpace) {
   Free<&Enter>(registry, nameSpace, "Enter", {"object, effects", "Shows object with the kEnter effects."});
   Free<&SkipEnter>(registry, nameSpace, "SkipEnter",
                    {"object, effects", "Shows object at once, as at the end of its kEnter effects."});
-  Free<&Exit>(registry, nameSpace, "Exit", {"object, detach", "Hides object, detaching it afterwards when detach is not 0."});
+  Free<&Exit>(registry, nameSpace, "Exit",
+              {"object, detach", "Hides object, detaching it afterwards when detach is not 0."});
   Free<&SkipExit>(registry, nameSpace, "SkipExit",
                   {"object, detach", "Hides object at once, detaching it when detach is not 0."});
   Method<&ClearBounds>(registry, "ClearBounds", {"key", "Removes the size bounds set under key."});
@@ -225,7 +228,8 @@ void BindPlacement(VM::TBindings& environment, Key32 nameSpace) {
   Free<&StartDrag>(registry, nameSpace, "StartDrag",
                    {"source, data, onTarget, offTarget",
                     "Starts dragging data from source, the kMouseCursor shapes over a target and off one."});
-  Method<&ComputeLayout>(registry, "ComputeLayout", {"", "Lays the object's branch out now, so its sizes can be read."});
+  Method<&ComputeLayout>(registry, "ComputeLayout",
+                         {"", "Lays the object's branch out now, so its sizes can be read."});
 }
 
 void BindCreation(VM::TBindings& environment, Key32 nameSpace) {

@@ -220,9 +220,9 @@ const Type* InstantiateFn(VM::TBindings& environment, std::initializer_list<cons
 
 const Type* BindObject(VM::TBindings& environment, Key32 nameSpace) {
   Bindings& registry = environment;
-  const Type* object = VM::Detail::Describe(
-      VM::RegisterObjectType<GLX::Object>(registry, nameSpace, "Object", {}),
-      "An object of a view's window: it takes a style, holds child objects and handles messages.");
+  const Type* object =
+      VM::Detail::Describe(VM::RegisterObjectType<GLX::Object>(registry, nameSpace, "Object", {}),
+                           "An object of a view's window: it takes a style, holds child objects and handles messages.");
   Tree::Bind(environment, *object);
   Method<&SetID>(registry, "SetID", {"id", "Sets the object's id, by which GetElementByID finds it."});
   Method<&GetID>(registry, "GetID", {"", "The object's id."});
@@ -260,14 +260,16 @@ const Type* BindObject(VM::TBindings& environment, Key32 nameSpace) {
                                   {"object", "key.ClearOnInvoke(object): drops object's handler of the key."});
   Method<&ObjectX::Refresh>(registry, "Refresh", {"", "Asks for a new layout of the object."});
   Method<&Accommodate>(registry, "Accommodate", {"", "Asks for a new measurement of the object's size."});
-  Method<&EnableMouse>(registry, "EnableMouse",
-                       {"own, skipChildren", "Whether the pointer finds the object itself, and whether it skips its children."});
+  Method<&EnableMouse>(
+      registry, "EnableMouse",
+      {"own, skipChildren", "Whether the pointer finds the object itself, and whether it skips its children."});
   Method<&SetFlow>(registry, "SetFlow", {"flow", "How the children flow: the kFlow constants."});
   Method<&SetAlignment>(
       registry, "SetAlignment",
       {"positioning, x, y", "How the object is placed in its parent: a kPositioning and two kOrientation constants."});
   Method<&EnableAutoFit>(registry, "EnableAutoFit", {"width, height", "Whether width and height fit the content."});
-  Method<&EnableClip>(registry, "EnableClip", {"x, y", "Whether drawing is cut at the object's edges, across and down."});
+  Method<&EnableClip>(registry, "EnableClip",
+                      {"x, y", "Whether drawing is cut at the object's edges, across and down."});
   Method<&ObjectX::SetMouseCursor>(registry, "SetMouseCursor",
                                    {"cursor", "The pointer's shape over the object: the kMouseCursor constants."});
   Method<&SetPosition>(registry, "SetPosition", {"position", "Moves the object to position."});
@@ -275,13 +277,15 @@ const Type* BindObject(VM::TBindings& environment, Key32 nameSpace) {
   Method<&SetStyle>(registry, "SetStyle", {"style", "Sets the object's style."});
   Method<&GetStyle>(registry, "GetStyle", {"", "The style set on the object."});
   Method<&GetAppliedStyle>(registry, "GetAppliedStyle", {"", "The style in effect: the style with its active states."});
-  Method<&ObjectX::SetState>(registry, "SetState",
-                             {"state", "Turns a state on: 'hover', 'disabled', 'focused', 'selected' or one of its own."});
+  Method<&ObjectX::SetState>(
+      registry, "SetState",
+      {"state", "Turns a state on: 'hover', 'disabled', 'focused', 'selected' or one of its own."});
   Method<&ObjectX::ClearState>(registry, "ClearState", {"state", "Turns the state off."});
   Method<&ObjectX::CheckState>(registry, "CheckState", {"state", "1 when the state is on, else 0."});
   Method<&Focus>(registry, "Focus", {"", "Gives the object the keyboard's focus."});
-  Method<&ObjectX::Emit>(registry, "Emit",
-                         {"message, data", "Sends message with data up the object's parents; 1 when a handler took it."});
+  Method<&ObjectX::Emit>(
+      registry, "Emit",
+      {"message, data", "Sends message with data up the object's parents; 1 when a handler took it."});
   return object;
 }
 

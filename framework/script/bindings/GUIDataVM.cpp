@@ -160,7 +160,8 @@ void BindData(VM::TBindings& environment, Key32 nameSpace) {
       "A bitmap made ready to draw at a size.");
   const VM::Detail::Argument imageArgument[] = {VM::Detail::Argument(image)};
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateImage>::kEntry, nameSpace, "opCreate",
-                   VM::Detail::ViewOf(imageArgument), {"bitmap, rect", "An image of the whole bitmap stretched into rect."});
+                   VM::Detail::ViewOf(imageArgument),
+                   {"bitmap, rect", "An image of the whole bitmap stretched into rect."});
 
   VM::InstantiateObjectOf<GLX::Colour>(environment);
 
@@ -168,7 +169,8 @@ void BindData(VM::TBindings& environment, Key32 nameSpace) {
                                           "The lines and labels of a grid layer.");
   const VM::Detail::Argument gridArgument[] = {VM::Detail::Argument(grid)};
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateGrid>::kEntry, nameSpace, "opCreate",
-                   VM::Detail::ViewOf(gridArgument), {"vertical", "A grid whose lines run down when vertical is not 0."});
+                   VM::Detail::ViewOf(gridArgument),
+                   {"vertical", "A grid whose lines run down when vertical is not 0."});
   Method<&SetUnit>(registry, grid->nameSpace, "SetUnit",
                    {"unit, decimals", "A line every unit, labelled with decimals digits after the point."});
 
@@ -178,7 +180,8 @@ void BindData(VM::TBindings& environment, Key32 nameSpace) {
                                            "Numbers a bar graph layer shows, shared with an Array@Float32.");
   const VM::Detail::Argument blockArgument[] = {VM::Detail::Argument(block)};
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateBlock>::kEntry, nameSpace, "opCreate",
-                   VM::Detail::ViewOf(blockArgument), {"count, unused", "A block of count numbers (at most 65535), all 0."});
+                   VM::Detail::ViewOf(blockArgument),
+                   {"count, unused", "A block of count numbers (at most 65535), all 0."});
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&SetBlockAsData>::kEntry, nameSpace, "SetData",
                    {"array, block", "Makes array show the block's numbers: setting one sets the other."});
 

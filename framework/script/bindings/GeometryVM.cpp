@@ -295,10 +295,10 @@ template Reference<System::Graphic> CreateGraphic<ColourPoints>(ColourPoints&);
 void BindGeometry(VM::TBindings& environment, Key32 nameSpace) {
   Bindings& registry = environment;
   const Type* float32 = registry.GetFloat32();
-  const Type* colour = VM::Detail::Describe(
-      RegisterValue(registry, nameSpace, "Colour", GLX::kBlack,
-                    {{"r", float32, 0}, {"g", float32, 4}, {"b", float32, 8}, {"a", float32, 12}}),
-      "A colour: red, green, blue and opacity, each 0 to 1.");
+  const Type* colour =
+      VM::Detail::Describe(RegisterValue(registry, nameSpace, "Colour", GLX::kBlack,
+                                         {{"r", float32, 0}, {"g", float32, 4}, {"b", float32, 8}, {"a", float32, 12}}),
+                           "A colour: red, green, blue and opacity, each 0 to 1.");
   VM::Detail::Describe(RegisterValue(registry, nameSpace, "ColourPoint", System::ColouredPoint{},
                                      {{"point", TypeOf<GLX::Point>(registry), 0}, {"colour", colour, 8}}),
                        "A point of a drawing with its colour.");
@@ -316,14 +316,14 @@ void BindGeometry(VM::TBindings& environment, Key32 nameSpace) {
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateGraphic<Points>>::kEntry, nameSpace, "opCreate",
                    VM::Detail::ViewOf(graphicArgument), {"triangles", "A graphic of the triangles' points."});
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateGraphic<ColourPoints>>::kEntry, nameSpace, "opCreate",
-                   VM::Detail::ViewOf(graphicArgument),
-                   {"triangles", "A graphic of the triangles' coloured points."});
+                   VM::Detail::ViewOf(graphicArgument), {"triangles", "A graphic of the triangles' coloured points."});
 
   // Each shape's triangles go to the end of out; with a colour, each point carries it.
   Free<&Indent>(registry, nameSpace, "Indent", {"rect, margin", "rect made smaller by margin on each side."});
   Free<&Align>(registry, nameSpace, "Align",
                {"rect, size, alignment", "A rectangle of size placed in rect by a kAlignment constant."});
-  Free<&GetPoint>(registry, nameSpace, "GetPoint", {"rect, alignment", "The point of rect a kAlignment constant names."});
+  Free<&GetPoint>(registry, nameSpace, "GetPoint",
+                  {"rect, alignment", "The point of rect a kAlignment constant names."});
   Free<&AddRectOutline>(registry, nameSpace, "AddRect",
                         {"out, widths, rect", "A rectangle's outline, its sides' widths as widths."});
   Free<&AddRectFill>(registry, nameSpace, "AddRect", {"out, rect", "A filled rectangle."});
@@ -334,7 +334,8 @@ void BindGeometry(VM::TBindings& environment, Key32 nameSpace) {
   Free<&AddEllipseFill>(registry, nameSpace, "AddEllipse", {"out, rect", "A filled ellipse in rect."});
   Free<&AddPieOutline>(registry, nameSpace, "AddPie",
                        {"out, width, rect, start, sweep", "A pie slice's outline, its angles in turns."});
-  Free<&AddPieFill>(registry, nameSpace, "AddPie", {"out, rect, start, sweep", "A filled pie slice, its angles in turns."});
+  Free<&AddPieFill>(registry, nameSpace, "AddPie",
+                    {"out, rect, start, sweep", "A filled pie slice, its angles in turns."});
   Free<&AddPolygonFill>(registry, nameSpace, "AddPolygon", {"out, corners", "A filled polygon."});
   Free<&AddPath>(registry, nameSpace, "AddPath",
                  {"out, width, closed, path", "A line of width along path, back to its start when closed is not 0."});
@@ -347,7 +348,8 @@ void BindGeometry(VM::TBindings& environment, Key32 nameSpace) {
                               {"out, colour, rect, radii", "A rounded rectangle filled with colour."});
   Free<&AddColourEllipseOutline>(registry, nameSpace, "AddEllipse",
                                  {"out, colour, width, rect", "An ellipse's outline in colour."});
-  Free<&AddColourEllipseFill>(registry, nameSpace, "AddEllipse", {"out, colour, rect", "An ellipse filled with colour."});
+  Free<&AddColourEllipseFill>(registry, nameSpace, "AddEllipse",
+                              {"out, colour, rect", "An ellipse filled with colour."});
   VM::Bind<&AddColourPieOutline>(registry, nameSpace, "AddPie",
                                  {"out, colour, width, rect, start, sweep", "A pie slice's outline in colour."});
   Free<&AddColourPieFill>(registry, nameSpace, "AddPie",
@@ -357,9 +359,10 @@ void BindGeometry(VM::TBindings& environment, Key32 nameSpace) {
   Free<&AddColourPolygonFill>(registry, nameSpace, "AddPolygon",
                               {"out, colour, corners", "A polygon filled with colour."});
   Free<&AddColour>(registry, nameSpace, "AddColour", {"out, colour, points", "Appends the points to out in colour."});
-  VM::Bind<&AddGradient>(registry, nameSpace, "AddGradient",
-                         {"out, first, second, axis, span, points",
-                          "Appends the points coloured from first to second along the axis (0 across, 1 down) over span."});
+  VM::Bind<&AddGradient>(
+      registry, nameSpace, "AddGradient",
+      {"out, first, second, axis, span, points",
+       "Appends the points coloured from first to second along the axis (0 across, 1 down) over span."});
   Free<&Rotate<Points>>(registry, nameSpace, "ApplyRotate",
                         {"points, centre, turns", "Turns the points about centre by a part of a full turn."});
   Free<&Rotate<ColourPoints>>(registry, nameSpace, "ApplyRotate",

@@ -380,9 +380,9 @@ TEST_F(InfoPanelTest, ATypeShowsItsBaseConstructorsShortMethodsAndMembers) {
   Show(Symbol("GLX", "Object"));
   EXPECT_EQ(Title(), "GLX::Object | object") << "the subtype wins over the Type label";
   EXPECT_EQ(Body(), (std::vector<std::string>{std::string("> ") + kObjectDescription, "# Inherits", "[GLX::Base]",
-                                              "# Constructors", "Object([int] p1)",
-                                              "Object()", "# Methods", "[Draw ]", "[{noinfo} ]", "# Members",
-                                              "[float] x", "[float] {noinfo}", "[opEqual] hidden", "[{noinfo}] cut"}))
+                                              "# Constructors", "Object([int] p1)", "Object()", "# Methods", "[Draw ]",
+                                              "[{noinfo} ]", "# Members", "[float] x", "[float] {noinfo}",
+                                              "[opEqual] hidden", "[{noinfo}] cut"}))
       << "a type of fewer than 8 bytes is no symbol";
 }
 

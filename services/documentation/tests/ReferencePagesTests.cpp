@@ -47,8 +47,9 @@ TEST_F(ReferencePagesTest, ArgumentsReadByTheirNamesAndEachNameSaysWhatItIs) {
     const char* text;
   } written[] = {
       // Overloads that say different things say them on their lines.
-      {"Core.md", "    Float32 Fade(Float32 level)  // Silence at once.\n"
-                  "    Float32 Fade(Float32 level, Int32 frames)  // The level after frames of fading.\n"},
+      {"Core.md",
+       "    Float32 Fade(Float32 level)  // Silence at once.\n"
+       "    Float32 Fade(Float32 level, Int32 frames)  // The level after frames of fading.\n"},
       // An argument without a name shows its label.
       {"Core.md", "    Float32 Blend(Int32 p1, Float32 p2)\n"},
       // A template function, named as its instance over the placeholders, without a result of its own.
@@ -70,10 +71,10 @@ TEST_F(ReferencePagesTest, ArgumentsReadByTheirNamesAndEachNameSaysWhatItIs) {
     bool unnamed;
     bool undescribed;
   } names[] = {
-      {"Fade", false, false},       {"Pick@TYPE", false, false},     {"N::Circle::Area", false, false},
-      {"N::kAnswer", false, false}, {"Blend", true, true},           {"Mix", true, true},
-      {"N::Shape", false, true},    {"N::Circle", true, false},      // its opCreate(Float32) names nothing
-      {"Point", true, true},                                         // a member whose name nobody interned
+      {"Fade", false, false},       {"Pick@TYPE", false, false}, {"N::Circle::Area", false, false},
+      {"N::kAnswer", false, false}, {"Blend", true, true},       {"Mix", true, true},
+      {"N::Shape", false, true},    {"N::Circle", true, false},  // its opCreate(Float32) names nothing
+      {"Point", true, true},                                     // a member whose name nobody interned
   };
   for (const auto& each : names) {
     EXPECT_EQ(Holds(gaps.unnamed, each.name), each.unnamed) << each.name;

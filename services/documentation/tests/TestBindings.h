@@ -75,9 +75,9 @@ inline Vantor::Reference<Vantor::VM::TBindings> MakeTestBindings() {
   const Type* float32 = registry.GetFloat32();
 
   const Type* shape = registry.RegisterObjectType(TestShape::kObjectType, n, "Shape", false, false, nullptr, {}, {});
-  const Type* circle = Describe(
-      registry.RegisterObjectType(TestCircle::kObjectType, n, "Circle", false, false, nullptr, {}, {}),
-      "A round shape.");
+  const Type* circle =
+      Describe(registry.RegisterObjectType(TestCircle::kObjectType, n, "Circle", false, false, nullptr, {}, {}),
+               "A round shape.");
   registry.RegisterObjectType(TestOrphan::kObjectType, n, "Orphan", false, false, nullptr, {}, {});
   Type& handle = const_cast<Type&>(
       *registry.RegisterObjectType(TestHandle::kObjectType, global, "Handle", false, false, nullptr, {}, {}));
