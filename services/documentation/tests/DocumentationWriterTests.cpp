@@ -365,7 +365,9 @@ TEST_F(DocumentationWriterTest, ArgumentsAreNamedAndRecordsDescribedAsTheirRegis
   for (const auto& function : functions) {
     const Vantor::Reference<Dynamic> info = InfoOf(function.symbol);
     EXPECT_EQ(SignatureNames(*info), function.names) << rows.at(function.symbol).name;
-    if (*function.description) EXPECT_EQ(Text(*info, "description"), function.description);
+    if (*function.description) {
+      EXPECT_EQ(Text(*info, "description"), function.description);
+    }
   }
   const std::string fade = Text(*InfoOf(Symbol("Core", "Fade")), "description");
   EXPECT_NE(fade.find("The level after frames of fading."), std::string::npos) << fade;
