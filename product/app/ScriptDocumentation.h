@@ -7,7 +7,7 @@ class Database;
 namespace Kerf {
 
 /// The name of the documentation writer's text file of Kerf's script
-/// names: "Kerf-doc.txt" in the documents folder.
+/// names: "Kerf-doc.txt" in the caches folder.
 inline constexpr const char* kScriptDocumentationName = "Kerf";
 
 /// Documents every name a script of Kerf's sees into database: a program's,
