@@ -113,6 +113,15 @@ struct Placeholders {
     const auto* instance = environment.GetInstantiatedTemplateType(type);
     return instance && !instance->arguments.Empty() && Holds(instance->arguments[0]);
   }
+  /// A template function's name as its instance over the placeholders:
+  /// "QueryComponents@TYPE", "Name@(TYPE1,TYPE2)"; the plain name without
+  /// explicit type arguments.
+  CString InstanceName(const Vantor::VM::TBindings& environment,
+                       const Vantor::VM::TBindings::TemplateFunction& function) const {
+    if (function.templateArguments == 0) return CString(function.name);
+    const unsigned int count = function.templateArguments == 1 ? 1 : 2;
+    return Vantor::VM::Detail::MakeTemplateName(environment, function.name, {types + (count == 1 ? 0 : 1), count});
+  }
 
   const Type* types[3];
 };
@@ -266,11 +275,7 @@ void DocumentationWriter::DocumentTemplateFunctions(Vantor::VM::TBindings& envir
     unsigned int end = first;
     while (end < table.GetSize() && table[end].key == table[first].key) ++end;
     const Vantor::VM::TBindings::TemplateFunction& head = table[first].value;
-    // Named as an instance over the placeholders: "QueryComponents@TYPE".
-    const unsigned int count = head.templateArguments < 2 ? head.templateArguments : 2;
-    const CString name = count == 0 ? CString(head.name)
-                                    : Vantor::VM::Detail::MakeTemplateName(
-                                          environment, head.name, {placeholders.types + (count == 1 ? 0 : 1), count});
+    const CString name = placeholders.InstanceName(environment, head);
     const KeyPair key{PairOf(head.key).Get<0>(), Key32(name.GetView())};
     Vantor::Reference<Dynamic> record = MakeSymbol(key, CStringView("function", 8), name.GetView());
     Nodes& signatures = ListOf<Nodes>(*record, CStringView("signatures", 10));
