@@ -5,8 +5,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
-#include <new>
 
 namespace {
 
@@ -70,37 +70,47 @@ void OnFree(const volatile void*) { Count(gHeapCalls); }
 
 #else
 
-namespace {
+// Without a sanitizer the program's own C heap functions stand in for glibc's and count: every operator new
+// of the C++ library reaches malloc too.
+extern "C" {
+void* __libc_malloc(std::size_t size) noexcept;
+void* __libc_calloc(std::size_t count, std::size_t size) noexcept;
+void* __libc_realloc(void* block, std::size_t size) noexcept;
+void* __libc_memalign(std::size_t alignment, std::size_t size) noexcept;
+void __libc_free(void* block) noexcept;
 
-void* CountedAllocate(std::size_t size) {
+void* malloc(std::size_t size) noexcept {
   Count(gHeapCalls);
-  if (void* block = std::malloc(size ? size : 1)) return block;
-  throw std::bad_alloc();
+  return __libc_malloc(size);
 }
 
-void CountedFree(void* block) noexcept {
+void* calloc(std::size_t count, std::size_t size) noexcept {
+  Count(gHeapCalls);
+  return __libc_calloc(count, size);
+}
+
+void* realloc(void* block, std::size_t size) noexcept {
+  Count(gHeapCalls);
+  return __libc_realloc(block, size);
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
+  Count(gHeapCalls);
+  return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** block, std::size_t alignment, std::size_t size) noexcept {
+  if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
+  Count(gHeapCalls);
+  *block = __libc_memalign(alignment, size);
+  return *block ? 0 : ENOMEM;
+}
+
+void free(void* block) noexcept {
   if (block) Count(gHeapCalls);
-  std::free(block);
+  __libc_free(block);
 }
-
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAllocate(size); }
-void* operator new[](std::size_t size) { return CountedAllocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return CountedAllocate(size);
-  } catch (...) {
-    return nullptr;
-  }
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* block) noexcept { CountedFree(block); }
-void operator delete[](void* block) noexcept { CountedFree(block); }
-void operator delete(void* block, std::size_t) noexcept { CountedFree(block); }
-void operator delete[](void* block, std::size_t) noexcept { CountedFree(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { CountedFree(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { CountedFree(block); }
 
 #endif
 

@@ -23,8 +23,8 @@ namespace Vantor::Testing {
 ///
 /// What is seen:
 /// - heap calls: every C heap allocation and free (through the sanitizers'
-///   allocation hooks; in a build without sanitizers, through replaced global
-///   operators new and delete, so plain malloc is not seen there);
+///   allocation hooks; in a build without sanitizers, through the program's
+///   own malloc, calloc, realloc, aligned allocations and free);
 /// - framework calls: every Allocate and OnFree on the standard allocator,
 ///   which the counter replaces by a counting one while it lives (containers
 ///   made earlier keep the allocator they were made with: the heap count

@@ -91,7 +91,8 @@ class TestScript(Scratch):
 
     def run_test(self, setup=0, fuzz=0, ctest=0):
         write(os.path.join(self.tree, "scripts", "setup"), f"#!/bin/sh\nexit {setup}\n", True)
-        write(os.path.join(self.tree, "scripts", "check-layers"), "#!/bin/sh\nexit 0\n", True)
+        for check in ("check-layers", "check-sanitizer-use"):
+            write(os.path.join(self.tree, "scripts", check), "#!/bin/sh\nexit 0\n", True)
         write(os.path.join(self.tree, "scripts", "fuzz"), f"#!/bin/sh\nexit {fuzz}\n", True)
         write(os.path.join(self.bin, "ctest"),
               f"#!/bin/sh\necho \"${{DISPLAY-none}}\" >>{self.folder}/displays\nexit {ctest}\n", True)

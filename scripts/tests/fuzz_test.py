@@ -35,10 +35,12 @@ class Fuzz(unittest.TestCase):
         self.log = os.path.join(self.folder, "log")
         self.targets = os.path.join(self.folder, "fuzz-targets.txt")
 
-    def target(self, name, finds=False, crashes=False):
+    def target(self, name, finds=False, crashes=False, runs=42):
+        """A stub target that runs runs inputs a second, its late find (with finds) at five sevenths of them."""
         path = os.path.join(self.folder, name)
         text = TARGET.replace('[ -n "$FINDS" ]', "true" if finds else "false")
         text = text.replace('[ -n "$CRASH" ]', "true" if crashes else "false")
+        text = text.replace("#42 DONE", f"#{runs} DONE").replace("#30 NEW", f"#{runs * 5 // 7} NEW")
         with open(path, "w", encoding="utf-8") as file:
             file.write(text)
         os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
@@ -65,7 +67,20 @@ class Fuzz(unittest.TestCase):
         self.assertEqual(self.runs(), sorted([
             ("quiet", "1", memory), ("finds", "1", memory), ("finds-too", "1", memory),
             ("finds", "10", memory), ("finds-too", "10", memory)]))
-        self.assertIn("2 targets still find new inputs, 10 s more each", run.stdout)
+        self.assertIn("2 targets still find new inputs; the rest of the budget goes to them:", run.stdout)
+        self.assertIn("fuzz:   finds 10 s", run.stdout)
+
+    def testAFinderThatRunsFewerInputsGetsMoreOfTheRest(self):
+        # The plug-in state targets run some 40 inputs a second where most run thousands: an even split
+        # gave them about 150 inputs in all while they still found new ones.
+        self.target("slow", finds=True, runs=42)
+        self.target("fast", finds=True, runs=420)
+        run = self.fuzz("--total", "25")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        seconds = sorted((name, int(time)) for name, time, _ in self.runs())
+        # Past a second each, the 21 s left go 10 to 1 by late finds per execution, no target taking more
+        # than an even split's 10 (a quarter would be less).
+        self.assertEqual(seconds, [("fast", 1), ("fast", 2), ("slow", 1), ("slow", 11)])
 
     def testSecondsPerTargetRunEachOnce(self):
         self.target("a", finds=True)

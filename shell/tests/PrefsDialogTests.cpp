@@ -8,6 +8,7 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/widgets/Selector.h"
 #include "framework/system/Platform.h"
+#include "framework/system/tests/PrivateServer.h"
 #include "shell/tests/EditorFixture.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ class PrefsDialogTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
+    if (!mServer.IsRunning()) GTEST_SKIP() << "Setup shows only on a screen: Xvfb did not start";
     mInstance = &StartHost();
     OpenEditor();
   }
@@ -70,6 +72,9 @@ class PrefsDialogTest : public EditorTest {
   }
   unsigned int Shown() { return mDialog->GetTabs().GetPages().GetIndex(); }
 
+  // The process's own server under CTest, else one of the test's: run in one process without a display,
+  // the dialog would wait for a screen.
+  const System::Linux::PrivateServer mServer;
   TestInstance* mInstance = nullptr;
   Reference<PrefsDialog, false> mDialog;
 };

@@ -189,7 +189,9 @@ TEST_F(BackEndTest, AnXmlDocumentEditedIsWellFormedWithEveryAttributeAndReadsBac
   const std::string text = Pack(File::kXML, *root);
   EXPECT_NE(text.find("colour=\"blue\""), std::string::npos) << text;
   EXPECT_NE(text.find("label=\"Fine\""), std::string::npos) << text;
-  EXPECT_EQ(std::system(("xmllint --noout " + WriteFile("edited.xml", text)).c_str()), 0) << text;
+  const std::string written = WriteFile("edited.xml", text);
+  EXPECT_EQ(std::system(("xmllint --noout " + written).c_str()), 0) << text;
+  std::remove(written.c_str());
   Reference<Data::Dynamic> again = Read(File::kXML, text);
   xml.Prepare(*again);
   EXPECT_EQ(Describe(xml, *again), edited) << text;
@@ -278,6 +280,7 @@ TEST_F(BackEndTest, BinaryNamesAreKeptInTheNodesNameTable) {
       "  k,l=struct.unpack_from('<IH',b,o);o+=6\n"
       "  print('%08x %s'%(k,b[o:o+l].decode()));o+=l\n"
       "print('end' if o==len(b) else 'left')\" " + path);
+  std::remove(path.c_str());
   char gain[9], name[9];
   std::snprintf(gain, sizeof gain, "%08x", Key32("gain").GetValue());
   std::snprintf(name, sizeof name, "%08x", Key32("name").GetValue());

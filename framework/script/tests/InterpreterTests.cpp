@@ -148,13 +148,15 @@ TEST_F(Interpreter, EveryOpcodeGroupLeavesExactStacksAndCounts) {
         "2a00000009000000 #1"}},
       {"jumps taken and not taken",
        counted.Get(),
-       {Make(O::optimisationPushConst8, 1, 0), Make(O::JumpIfFalse8, 0, 3), Make(O::optimisationPushConst8, 1, 0xEE),
-        Make(O::optimisationPushConst8, 1, 1), Make(O::JumpIfFalse8, 0, 0), Make(O::optimisationPushConst8, 1, 2),
-        Make(O::JumpIfTrue8, 0, 8), Make(O::optimisationPushConst8, 1, 0xEE), Make(O::optimisationPushConst32, 4, 0),
-        Make(O::JumpIfFalse32, 0, 11), Make(O::optimisationPushConst8, 1, 0xEE),
-        Make(O::optimisationPushConst32, 4, 0x100), Make(O::JumpIfTrue32, 0, 14),
-        Make(O::optimisationPushConst8, 1, 0xEE), Make(O::Jump, 0, 16), Make(O::optimisationPushConst8, 1, 0xEE),
-        Make(O::optimisationPushConst8, 1, 0x77)},
+       Labelled({Label("start"), Make(O::optimisationPushConst8, 1, 0), JumpTo(O::JumpIfFalse8, "false8 taken"),
+                 Make(O::optimisationPushConst8, 1, 0xEE), Label("false8 taken"), Make(O::optimisationPushConst8, 1, 1),
+                 JumpTo(O::JumpIfFalse8, "start"), Make(O::optimisationPushConst8, 1, 2),
+                 JumpTo(O::JumpIfTrue8, "true8 taken"), Make(O::optimisationPushConst8, 1, 0xEE), Label("true8 taken"),
+                 Make(O::optimisationPushConst32, 4, 0), JumpTo(O::JumpIfFalse32, "false32 taken"),
+                 Make(O::optimisationPushConst8, 1, 0xEE), Label("false32 taken"),
+                 Make(O::optimisationPushConst32, 4, 0x100), JumpTo(O::JumpIfTrue32, "true32 taken"),
+                 Make(O::optimisationPushConst8, 1, 0xEE), Label("true32 taken"), JumpTo(O::Jump, "jump taken"),
+                 Make(O::optimisationPushConst8, 1, 0xEE), Label("jump taken"), Make(O::optimisationPushConst8, 1, 0x77)}),
        {"00 #1", "01 #1", " #1", "02 #1", "00000000 #1", "00010000 #1", "77 #1"}},
       {"value and object comparisons",
        counted.Get(),
@@ -313,66 +315,75 @@ TEST_F(Interpreter, EveryOpcodeGroupLeavesExactStacksAndCounts) {
 // before its jump run as one; each must leave what its instructions leave,
 // also when a jump lands inside it or the stack is at its limit.
 TEST_F(Interpreter, FusedRunsLeaveWhatTheirInstructionsLeave) {
-  SetMain({Make(O::PushGlobalByAdr, 0, 0),
-           Make(O::intrinsicPostIncInt32),
-           Make(O::DiscardVariable, 4, 4),
-           Make(O::PushGlobalByAdr, 0, 0),
-           Make(O::intrinsicPreDecInt32),
-           Make(O::DiscardVariable, 4, 4),
-           // 6: a loop counting the Int32 at 16 up to 3
-           Make(O::PushGlobalByAdr, 0, 16),
-           Make(O::intrinsicPreIncInt32),
-           Make(O::DiscardVariable, 4, 4),
-           Make(O::optimisationPushGlobalByValue32, 4, 16),
-           Make(O::optimisationPushConst32, 4, 3),
-           Make(O::intrinsicInt32LessThan),
-           Make(O::JumpIfTrue32, 0, 6),
-           // 13: -1 < 1, the jump on false not taken
-           Make(O::PushConst, 4, 0xFFFFFFFF),
-           Make(O::PushConst, 4, 1),
-           Make(O::intrinsicInt32LessThan),
-           Make(O::JumpIfFalse32, 0, 19),
-           Make(O::optimisationPushConst8, 1, 0x11),
-           Make(O::Jump, 0, 20),
-           Make(O::optimisationPushConst8, 1, 0xEE),
-           // 20: 7 < 7, the jump on false taken
-           Make(O::optimisationPushGlobalByValue32, 4, 0),
-           Make(O::optimisationPushConst32, 4, 7),
-           Make(O::intrinsicInt32LessThan),
-           Make(O::JumpIfFalse32, 0, 25),
-           Make(O::optimisationPushConst8, 1, 0xEE),
-           Make(O::optimisationPushConst8, 1, 0x22),
-           // 26: into the middle of a comparison with a constant: 2 < 1
-           Make(O::optimisationPushConst32, 4, 2),
-           Make(O::optimisationPushConst32, 4, 1),
-           Make(O::Jump, 0, 30),
-           Make(O::optimisationPushConst32, 4, 100),
-           Make(O::intrinsicInt32LessThan),
-           Make(O::JumpIfTrue32, 0, 33),
-           Make(O::optimisationPushConst8, 1, 0x33),
-           // 33: into the middle of a step, on the address pushed before the jump
-           Make(O::PushGlobalByAdr, 0, 0),
-           Make(O::Jump, 0, 36),
-           Make(O::PushGlobalByAdr, 0, 16),
-           Make(O::intrinsicPostDecInt32),
-           Make(O::DiscardVariable, 4, 4),
-           Make(O::optimisationPushGlobalByValue32, 4, 0),
-           Make(O::optimisationPushGlobalByValue32, 4, 16),
-           // 40: into a variable's comparison with a constant at the constant: 5 < 9
-           Make(O::optimisationPushConst32, 4, 5),
-           Make(O::Jump, 0, 43),
-           Make(O::optimisationPushGlobalByValue32, 4, 0),
-           Make(O::optimisationPushConst32, 4, 9),
-           Make(O::intrinsicInt32LessThan),
-           Make(O::JumpIfTrue32, 0, 47),
-           Make(O::optimisationPushConst8, 1, 0xEE),
-           Make(O::optimisationPushConst8, 1, 0x44),
-           // 48: a step running into a marker
-           Make(O::PushGlobalByAdr, 0, 16),
-           Make(O::intrinsicPostIncInt32),
-           Make(O::DiscardVariable, 4, 4),
-           Make(O::Marker),
-           Make(O::optimisationPushGlobalByValue32, 4, 16)});
+  SetMain(Labelled({Make(O::PushGlobalByAdr, 0, 0),
+                     Make(O::intrinsicPostIncInt32),
+                     Make(O::DiscardVariable, 4, 4),
+                     Make(O::PushGlobalByAdr, 0, 0),
+                     Make(O::intrinsicPreDecInt32),
+                     Make(O::DiscardVariable, 4, 4),
+                     // a loop counting the Int32 at 16 up to 3
+                     Label("count"),
+                     Make(O::PushGlobalByAdr, 0, 16),
+                     Make(O::intrinsicPreIncInt32),
+                     Make(O::DiscardVariable, 4, 4),
+                     Make(O::optimisationPushGlobalByValue32, 4, 16),
+                     Make(O::optimisationPushConst32, 4, 3),
+                     Make(O::intrinsicInt32LessThan),
+                     JumpTo(O::JumpIfTrue32, "count"),
+                     // -1 < 1, the jump on false not taken
+                     Make(O::PushConst, 4, 0xFFFFFFFF),
+                     Make(O::PushConst, 4, 1),
+                     Make(O::intrinsicInt32LessThan),
+                     JumpTo(O::JumpIfFalse32, "-1 not below 1"),
+                     Make(O::optimisationPushConst8, 1, 0x11),
+                     JumpTo(O::Jump, "7 < 7"),
+                     Label("-1 not below 1"),
+                     Make(O::optimisationPushConst8, 1, 0xEE),
+                     // 7 < 7, the jump on false taken
+                     Label("7 < 7"),
+                     Make(O::optimisationPushGlobalByValue32, 4, 0),
+                     Make(O::optimisationPushConst32, 4, 7),
+                     Make(O::intrinsicInt32LessThan),
+                     JumpTo(O::JumpIfFalse32, "7 not below 7"),
+                     Make(O::optimisationPushConst8, 1, 0xEE),
+                     Label("7 not below 7"),
+                     Make(O::optimisationPushConst8, 1, 0x22),
+                     // into the middle of a comparison with a constant: 2 < 1
+                     Make(O::optimisationPushConst32, 4, 2),
+                     Make(O::optimisationPushConst32, 4, 1),
+                     JumpTo(O::Jump, "compare 2 and 1"),
+                     Make(O::optimisationPushConst32, 4, 100),
+                     Label("compare 2 and 1"),
+                     Make(O::intrinsicInt32LessThan),
+                     JumpTo(O::JumpIfTrue32, "into a step"),
+                     Make(O::optimisationPushConst8, 1, 0x33),
+                     // into the middle of a step, on the address pushed before the jump
+                     Label("into a step"),
+                     Make(O::PushGlobalByAdr, 0, 0),
+                     JumpTo(O::Jump, "step"),
+                     Make(O::PushGlobalByAdr, 0, 16),
+                     Label("step"),
+                     Make(O::intrinsicPostDecInt32),
+                     Make(O::DiscardVariable, 4, 4),
+                     Make(O::optimisationPushGlobalByValue32, 4, 0),
+                     Make(O::optimisationPushGlobalByValue32, 4, 16),
+                     // into a variable's comparison with a constant at the constant: 5 < 9
+                     Make(O::optimisationPushConst32, 4, 5),
+                     JumpTo(O::Jump, "the constant 9"),
+                     Make(O::optimisationPushGlobalByValue32, 4, 0),
+                     Label("the constant 9"),
+                     Make(O::optimisationPushConst32, 4, 9),
+                     Make(O::intrinsicInt32LessThan),
+                     JumpTo(O::JumpIfTrue32, "5 below 9"),
+                     Make(O::optimisationPushConst8, 1, 0xEE),
+                     Label("5 below 9"),
+                     Make(O::optimisationPushConst8, 1, 0x44),
+                     // a step running into a marker
+                     Make(O::PushGlobalByAdr, 0, 16),
+                     Make(O::intrinsicPostIncInt32),
+                     Make(O::DiscardVariable, 4, 4),
+                     Make(O::Marker),
+                     Make(O::optimisationPushGlobalByValue32, 4, 16)}));
   Detail::ContextImpl& context = NewContext();
   context.Run();
   EXPECT_TRUE(context.IsValid());
@@ -398,7 +409,7 @@ TEST_F(Interpreter, FusedRunsLeaveWhatTheirInstructionsLeave) {
 // count is the same after a fused step as after the instructions.
 TEST_F(Interpreter, FusedOpAssignsAndIterationsLeaveWhatTheirInstructionsLeave) {
   const Reference<Detail::Int32Iterator> steps(new (Heap{}) Detail::Int32Iterator(4));
-  SetMain({Make(O::PushGlobalByAdr, 0, 0),
+  SetMain(Labelled({Make(O::PushGlobalByAdr, 0, 0),
            Make(O::optimisationPushConst32, 4, 5),
            Make(O::intrinsicAddAssignInt32),
            Make(O::PushGlobalByAdr, 0, 16),
@@ -410,27 +421,29 @@ TEST_F(Interpreter, FusedOpAssignsAndIterationsLeaveWhatTheirInstructionsLeave) 
            Make(O::PushGlobalByAdr, 0, 4),
            Make(O::optimisationPushLocalByValue32, 4, 4),
            Make(O::intrinsicAddAssignFloat32),
-           // 12: the iterator into the object slot, its first step taken
+           // the iterator into the object slot, its first step taken
            // unfused by a jump into the middle of the iteration
            Naming(O::PushExternalObject, steps.Get()),
            Make(O::AssignGlobalObject, 0, kCountedSlot),
            Make(O::optimisationPushGlobalObjectST, 1, kCountedSlot),
            Make(O::PushGlobalByAdr, 0, 20),
-           Make(O::Jump, 0, 19),
-           // 17: the loop, adding each value to the Int32 at 0
+           JumpTo(O::Jump, "next"),
+           // the loop, adding each value to the Int32 at 0
+           Label("loop"),
            Make(O::optimisationPushGlobalObjectST, 1, kCountedSlot),
            Make(O::PushGlobalByAdr, 0, 20),
+           Label("next"),
            Make(O::intrinsicInt32Next),
-           Make(O::JumpIfFalse8, 0, 25),
+           JumpTo(O::JumpIfFalse8, "done"),
            Make(O::PushGlobalByAdr, 0, 0),
            Make(O::optimisationPushGlobalByValue32, 4, 20),
            Make(O::intrinsicAddAssignInt32),
-           Make(O::Jump, 0, 17),
-           // 25
+           JumpTo(O::Jump, "loop"),
+           Label("done"),
            Make(O::optimisationPushGlobalByValue32, 4, 0),
            Make(O::optimisationPushGlobalByValue32, 4, 16),
            Make(O::optimisationPushGlobalByValue32, 4, 20),
-           Make(O::optimisationPushGlobalByValue32, 4, 4)});
+           Make(O::optimisationPushGlobalByValue32, 4, 4)}));
   Detail::ContextImpl& context = NewContext();
   context.Run();
   EXPECT_TRUE(context.IsValid());
@@ -443,20 +456,23 @@ TEST_F(Interpreter, FusedOpAssignsAndIterationsLeaveWhatTheirInstructionsLeave) 
 // comparison with a constant takes the comparison and its jump in the same
 // step; a jump into the comparison still finds it.
 TEST_F(Interpreter, AStepIntoItsLoopsComparisonLeavesWhatItsInstructionsLeave) {
-  SetMain({// 0: the Int32 at 16 counted up to 4, the step running into a marker
-           Make(O::PushGlobalByAdr, 0, 16), Make(O::intrinsicPostIncInt32), Make(O::DiscardVariable, 4, 4),
-           Make(O::Marker), Make(O::optimisationPushGlobalByValue32, 4, 16), Make(O::optimisationPushConst32, 4, 4),
-           Make(O::intrinsicInt32LessThan), Make(O::JumpIfTrue32, 0, 0),
-           // 8: the local at 20 stepped down to -1, the jump on false not taken
-           Make(O::PushLocalByAdr, 0, 20), Make(O::intrinsicPreDecInt32), Make(O::DiscardVariable, 4, 4),
-           Make(O::optimisationPushLocalByValue32, 4, 20), Make(O::optimisationPushConst32, 4, 0),
-           Make(O::intrinsicInt32LessThan), Make(O::JumpIfFalse32, 0, 16), Make(O::optimisationPushConst8, 1, 0x55),
-           // 16: entered at its comparison, the Int32 at 16 counted on to 6
-           Make(O::Jump, 0, 20), Make(O::PushGlobalByAdr, 0, 16), Make(O::intrinsicPostIncInt32),
-           Make(O::DiscardVariable, 4, 4), Make(O::optimisationPushGlobalByValue32, 4, 16),
-           Make(O::optimisationPushConst32, 4, 6), Make(O::intrinsicInt32LessThan), Make(O::JumpIfTrue32, 0, 17),
-           Make(O::optimisationPushConst8, 1, 0x66), Make(O::optimisationPushGlobalByValue32, 4, 16),
-           Make(O::optimisationPushGlobalByValue32, 4, 20)});
+  SetMain(Labelled({// the Int32 at 16 counted up to 4, the step running into a marker
+                     Label("count to 4"), Make(O::PushGlobalByAdr, 0, 16), Make(O::intrinsicPostIncInt32),
+                     Make(O::DiscardVariable, 4, 4), Make(O::Marker), Make(O::optimisationPushGlobalByValue32, 4, 16),
+                     Make(O::optimisationPushConst32, 4, 4), Make(O::intrinsicInt32LessThan),
+                     JumpTo(O::JumpIfTrue32, "count to 4"),
+                     // the local at 20 stepped down to -1, the jump on false not taken
+                     Make(O::PushLocalByAdr, 0, 20), Make(O::intrinsicPreDecInt32), Make(O::DiscardVariable, 4, 4),
+                     Make(O::optimisationPushLocalByValue32, 4, 20), Make(O::optimisationPushConst32, 4, 0),
+                     Make(O::intrinsicInt32LessThan), JumpTo(O::JumpIfFalse32, "count to 6"),
+                     Make(O::optimisationPushConst8, 1, 0x55),
+                     // entered at its comparison, the Int32 at 16 counted on to 6
+                     Label("count to 6"), JumpTo(O::Jump, "compare with 6"), Label("step to 6"),
+                     Make(O::PushGlobalByAdr, 0, 16), Make(O::intrinsicPostIncInt32), Make(O::DiscardVariable, 4, 4),
+                     Label("compare with 6"), Make(O::optimisationPushGlobalByValue32, 4, 16),
+                     Make(O::optimisationPushConst32, 4, 6), Make(O::intrinsicInt32LessThan),
+                     JumpTo(O::JumpIfTrue32, "step to 6"), Make(O::optimisationPushConst8, 1, 0x66),
+                     Make(O::optimisationPushGlobalByValue32, 4, 16), Make(O::optimisationPushGlobalByValue32, 4, 20)}));
   Detail::ContextImpl& context = NewContext();
   context.Run();
   EXPECT_TRUE(context.IsValid());
@@ -467,23 +483,23 @@ TEST_F(Interpreter, AStepIntoItsLoopsComparisonLeavesWhatItsInstructionsLeave) {
 // its comparison and its jump back, which lands past the body's marker, as
 // one step; a jump into the step still finds it.
 TEST_F(Interpreter, AnOpAssignIntoItsLoopsStepLeavesWhatItsInstructionsLeave) {
-  SetMain({// 0: the Int32 at 0 (7) summing the one at 16 while it counts up to 5
-           Make(O::Jump, 0, 8), Make(O::Marker), Make(O::PushGlobalByAdr, 0, 0),
-           Make(O::optimisationPushGlobalByValue32, 4, 16), Make(O::intrinsicAddAssignInt32),
-           Make(O::PushGlobalByAdr, 0, 16), Make(O::intrinsicPostIncInt32), Make(O::DiscardVariable, 4, 4),
-           Make(O::Marker), Make(O::optimisationPushGlobalByValue32, 4, 16), Make(O::optimisationPushConst32, 4, 5),
-           Make(O::intrinsicInt32LessThan), Make(O::JumpIfTrue32, 0, 1),
-           // 13: entered at its step, the local at 20 stepped down to -4 and
-           // 3 added to the local at 16 (main's frame is the globals) for
-           // each of -1, -2 and -3
-           Make(O::Jump, 0, 18), Make(O::Marker), Make(O::PushLocalByAdr, 0, 16),
-           Make(O::optimisationPushConst32, 4, 3), Make(O::intrinsicAddAssignInt32), Make(O::PushLocalByAdr, 0, 20),
-           Make(O::intrinsicPreDecInt32), Make(O::DiscardVariable, 4, 4),
-           Make(O::optimisationPushLocalByValue32, 4, 20), Make(O::optimisationPushConst32, 4, 0xFFFFFFFD),
-           Make(O::intrinsicInt32LessThan), Make(O::JumpIfFalse32, 0, 14),
-           // 25
-           Make(O::optimisationPushGlobalByValue32, 4, 0), Make(O::optimisationPushLocalByValue32, 4, 20),
-           Make(O::optimisationPushLocalByValue32, 4, 16)});
+  SetMain(Labelled({// the Int32 at 0 (7) summing the one at 16 while it counts up to 5
+                     JumpTo(O::Jump, "test to 5"), Label("sum"), Make(O::Marker), Make(O::PushGlobalByAdr, 0, 0),
+                     Make(O::optimisationPushGlobalByValue32, 4, 16), Make(O::intrinsicAddAssignInt32),
+                     Make(O::PushGlobalByAdr, 0, 16), Make(O::intrinsicPostIncInt32), Make(O::DiscardVariable, 4, 4),
+                     Label("test to 5"), Make(O::Marker), Make(O::optimisationPushGlobalByValue32, 4, 16),
+                     Make(O::optimisationPushConst32, 4, 5), Make(O::intrinsicInt32LessThan),
+                     JumpTo(O::JumpIfTrue32, "sum"),
+                     // entered at its step, the local at 20 stepped down to -4 and
+                     // 3 added to the local at 16 (main's frame is the globals) for
+                     // each of -1, -2 and -3
+                     JumpTo(O::Jump, "step down"), Label("add 3"), Make(O::Marker), Make(O::PushLocalByAdr, 0, 16),
+                     Make(O::optimisationPushConst32, 4, 3), Make(O::intrinsicAddAssignInt32), Label("step down"),
+                     Make(O::PushLocalByAdr, 0, 20), Make(O::intrinsicPreDecInt32), Make(O::DiscardVariable, 4, 4),
+                     Make(O::optimisationPushLocalByValue32, 4, 20), Make(O::optimisationPushConst32, 4, 0xFFFFFFFD),
+                     Make(O::intrinsicInt32LessThan), JumpTo(O::JumpIfFalse32, "add 3"),
+                     Make(O::optimisationPushGlobalByValue32, 4, 0), Make(O::optimisationPushLocalByValue32, 4, 20),
+                     Make(O::optimisationPushLocalByValue32, 4, 16)}));
   Detail::ContextImpl& context = NewContext();
   context.Run();
   EXPECT_TRUE(context.IsValid());
@@ -499,20 +515,20 @@ TEST_F(Interpreter, FusedPushesAndAssignedResultsLeaveWhatTheirInstructionsLeave
     std::memcpy(&word, &f, 4);
     return std::uint64_t{word};
   };
-  SetMain({Make(O::optimisationPushGlobalByValue32, 4, 0), Make(O::optimisationPushConst32, 4, 5),
-           Make(O::intrinsicAddInt32Pair), Make(O::optimisationAssignGlobal32, 4, 16),
-           Make(O::optimisationPushConst32, 4, 2), Make(O::optimisationPushGlobalByValue32, 4, 16),
-           Make(O::intrinsicMulInt32Pair), Make(O::optimisationPushConst32, 4, 3), Make(O::Jump, 0, 10),
-           Make(O::optimisationPushConst32, 4, 100),
-           // 10: 24 + 3 into the local at 20
-           Make(O::intrinsicAddInt32Pair), Make(O::optimisationAssignLocal32, 4, 20),
-           Make(O::optimisationPushLocalByValue32, 4, 4), Make(O::optimisationPushConst32, 4, bits(2.0f)),
-           Make(O::intrinsicDivFloat32Pair), Make(O::optimisationPushConst32, 4, bits(0.0f)),
-           Make(O::intrinsicDivFloat32Pair), Make(O::optimisationAssignGlobal32, 4, 0),
-           // 18: into the middle of two pushes
-           Make(O::Jump, 0, 20), Make(O::optimisationPushConst32, 4, 0xEE), Make(O::optimisationPushConst32, 4, 9),
-           Make(O::optimisationPushGlobalByValue32, 4, 16), Make(O::optimisationPushGlobalByValue32, 4, 20),
-           Make(O::optimisationPushGlobalByValue32, 4, 0)});
+  SetMain(Labelled({Make(O::optimisationPushGlobalByValue32, 4, 0), Make(O::optimisationPushConst32, 4, 5),
+                     Make(O::intrinsicAddInt32Pair), Make(O::optimisationAssignGlobal32, 4, 16),
+                     Make(O::optimisationPushConst32, 4, 2), Make(O::optimisationPushGlobalByValue32, 4, 16),
+                     Make(O::intrinsicMulInt32Pair), Make(O::optimisationPushConst32, 4, 3),
+                     JumpTo(O::Jump, "add 3"), Make(O::optimisationPushConst32, 4, 100),
+                     // 24 + 3 into the local at 20
+                     Label("add 3"), Make(O::intrinsicAddInt32Pair), Make(O::optimisationAssignLocal32, 4, 20),
+                     Make(O::optimisationPushLocalByValue32, 4, 4), Make(O::optimisationPushConst32, 4, bits(2.0f)),
+                     Make(O::intrinsicDivFloat32Pair), Make(O::optimisationPushConst32, 4, bits(0.0f)),
+                     Make(O::intrinsicDivFloat32Pair), Make(O::optimisationAssignGlobal32, 4, 0),
+                     // into the middle of two pushes
+                     JumpTo(O::Jump, "push 9"), Make(O::optimisationPushConst32, 4, 0xEE), Label("push 9"),
+                     Make(O::optimisationPushConst32, 4, 9), Make(O::optimisationPushGlobalByValue32, 4, 16),
+                     Make(O::optimisationPushGlobalByValue32, 4, 20), Make(O::optimisationPushGlobalByValue32, 4, 0)}));
   Detail::ContextImpl& context = NewContext();
   context.Run();
   EXPECT_TRUE(context.IsValid());

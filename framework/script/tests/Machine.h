@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vantor::VM::Testing {
@@ -57,6 +60,55 @@ inline Instruction Naming(Opcode opcode, const void* pointer, unsigned int a = 0
 constexpr unsigned int Select(unsigned int offset, unsigned int length) noexcept { return offset | length << 8; }
 
 inline bool IsJump(Opcode opcode) noexcept { return opcode >= Opcode::Jump && opcode <= Opcode::JumpIfTrue32; }
+
+/// One entry of a listing written with labels: an instruction, a jump to a label, or a label naming the
+/// instruction after it. Labelled() turns the listing into instructions whose jumps hold indices.
+struct Step {
+  // Implicit: a listing mixes plain instructions with labels and jumps.
+  Step(Instruction instruction) noexcept : instruction(instruction) {}
+
+  Instruction instruction;
+  /// A label: the name of the instruction that follows.
+  const char* label = nullptr;
+  /// A jump: the label it goes to.
+  const char* target = nullptr;
+};
+
+inline Step Label(const char* name) noexcept {
+  Step step(Make(Opcode::Marker));
+  step.label = name;
+  return step;
+}
+
+inline Step JumpTo(Opcode opcode, const char* target) noexcept {
+  Step step(Make(opcode));
+  step.target = target;
+  return step;
+}
+
+/// The listing's instructions, each jump's target the index of the instruction its label names.
+inline std::vector<Instruction> Labelled(std::initializer_list<Step> listing) {
+  std::vector<std::pair<std::string, std::uint64_t>> labels;
+  std::uint64_t index = 0;
+  for (const Step& step : listing) {
+    if (step.label)
+      labels.emplace_back(step.label, index);
+    else
+      ++index;
+  }
+  std::vector<Instruction> code;
+  for (const Step& step : listing) {
+    if (step.label) continue;
+    Instruction instruction = step.instruction;
+    if (step.target) {
+      const auto found = std::find_if(labels.begin(), labels.end(), [&](const auto& l) { return l.first == step.target; });
+      EXPECT_NE(found, labels.end()) << "no label " << step.target;
+      if (found != labels.end()) instruction.b = found->second;
+    }
+    code.push_back(instruction);
+  }
+  return code;
+}
 
 /// The lines the "VM" namespace prints while it lives.
 class LogCapture {

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -16,6 +20,24 @@ namespace {
   asm volatile("");
 }
 
+/// Whether the printed stack holds a frame of function: by its name where the stack is symbolised (the
+/// sanitizers' printer), else by an offset into the program just past the function's start (glibc's
+/// backtrace names no function of internal linkage, nor any where the program exports no symbols).
+bool HoldsFrameOf(const std::string& printed, const char* name, const void* function) {
+  if (printed.find(name) != std::string::npos) return true;
+  Dl_info info{};
+  if (!dladdr(function, &info)) return false;
+  const std::uintptr_t start =
+      reinterpret_cast<std::uintptr_t>(function) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+  // A return address into the function, which is a call and a return.
+  constexpr std::uintptr_t kReach = 256;
+  for (std::size_t at = printed.find("(+0x"); at != std::string::npos; at = printed.find("(+0x", at + 1)) {
+    const std::uintptr_t offset = std::strtoull(printed.c_str() + at + 4, nullptr, 16);
+    if (offset > start && offset < start + kReach) return true;
+  }
+  return false;
+}
+
 TEST(HangWatch, AScopeThatOutlastsItsPatiencePrintsWhereItHangs) {
   testing::internal::CaptureStderr();
   {
@@ -24,7 +46,8 @@ TEST(HangWatch, AScopeThatOutlastsItsPatiencePrintsWhereItHangs) {
   }
   const std::string printed = testing::internal::GetCapturedStderr();
   EXPECT_NE(printed.find("still runs"), std::string::npos);
-  EXPECT_NE(printed.find("HangForTwoSeconds"), std::string::npos) << printed;
+  EXPECT_TRUE(HoldsFrameOf(printed, "HangForTwoSeconds", reinterpret_cast<const void*>(&HangForTwoSeconds)))
+      << printed;
 }
 
 TEST(HangWatch, AScopeThatEndsInTimePrintsNothing) {

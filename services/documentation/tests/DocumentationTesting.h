@@ -300,7 +300,8 @@ class DocumentationViewTest : public DocumentationTest {
     mLibrary = &Vantor::GLX::AquireLibrary(*mPool, Vantor::System::Renderer::Configuration());
   }
   void TearDown() override {
-    if (Vantor::GLX::Core::desktop) Vantor::GLX::Core::desktop->ResetFocus();
+    // The pointer outlives the desktop of an earlier test; a skipped set-up made none.
+    if (Vantor::GLX::Core::Desktop::Exists()) Vantor::GLX::Core::desktop->ResetFocus();
     if (mTree.Get()) mTree->Clear();
     mTree = nullptr;
     mLibrary = nullptr;

@@ -65,6 +65,8 @@ class SchemaEditorPictureTest : public GLX::Testing::PictureLibraryTest {
     Vantor::File::CreateResourceLocator()->Attach(lock, true);
   }
   void TearDown() override {
+    // A skipped set-up made no library: there is no main timer to tick.
+    if (IsSkipped()) return PictureLibraryTest::TearDown();
     if (mWindow.Get()) mWindow->SetContent(*Vantor::Detail::NullInstance<GLX::Object>::instance);
     mView = nullptr;
     mWindow = nullptr;

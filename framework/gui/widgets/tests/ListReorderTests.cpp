@@ -348,12 +348,13 @@ TEST_F(ListReorderTest, AReorderAutoScrollsTheEnclosingViewPortWhileItRuns) {
 TEST_F(ListReorderTest, ASecondReorderEndsTheFirstAndKeepsTheLayoutOut) {
   list->Select(0);
   Grab(0);
-  List::ReorderContainer* first = Container();
   Data::Dynamic index;
   Setter<unsigned int>::Set(index, Property::kIndex, 0);
   Event::Emit(*list, MsgID::kListDrag, std::move(index));
   EXPECT_EQ(log, "0:0>0 0:0>0 3:0>0") << "the first reported its end";
-  EXPECT_NE(Container(), first);
+  // The first container is gone, its end in the log; the second may be made at its freed address, so only
+  // its presence tells it apart.
+  EXPECT_NE(Container(), nullptr);
   EXPECT_TRUE(list->IsReordering());
   EXPECT_TRUE(items[0]->CheckState(List::kReorderState.key));
   EXPECT_EQ(list->GetFirst(), items[0]);

@@ -460,7 +460,9 @@ TEST_F(GeometryScriptTest, TriangulatedPolygonsCoverTheAreaShapelyMeasures) {
   std::vector<double> areas;
   char line[128];
   while (std::fgets(line, sizeof(line), pipe)) areas.push_back(std::strtod(line, nullptr));
-  ASSERT_EQ(pclose(pipe), 0) << "python3-shapely is needed";
+  const int measured = pclose(pipe);
+  std::remove(scriptPath.c_str());
+  ASSERT_EQ(measured, 0) << "python3-shapely is needed";
   ASSERT_EQ(areas.size(), polygons.size());
 
   for (std::size_t p = 0; p < polygons.size(); ++p) {

@@ -98,9 +98,11 @@ BENCHMARK(StringBuilding)->Arg(2000)->Arg(5000)->UseManualTime()->Unit(benchmark
 std::string GeneratedProgram(bool lua) {
   std::string text;
   for (int f = 0; f < 100; ++f) {
-    const std::string name = "f" + std::to_string(f);
-    text += lua ? "function " + name + "(x)\n" : "Int32 " + name + "(Int32 x) {\n";
-    for (int line = 0; line < 98; ++line) text += "  x = x * 3 + " + std::to_string(line) + (lua ? "\n" : ";\n");
+    // Appended piece by piece: GCC 12 warns (-Wrestrict) of a literal put before a temporary string.
+    const std::string name = std::string(1, 'f').append(std::to_string(f));
+    text.append(lua ? "function " : "Int32 ").append(name).append(lua ? "(x)\n" : "(Int32 x) {\n");
+    for (int line = 0; line < 98; ++line)
+      text.append("  x = x * 3 + ").append(std::to_string(line)).append(lua ? "\n" : ";\n");
     text += lua ? "  return x\nend\n" : "  return x;\n}\n";
   }
   return text;

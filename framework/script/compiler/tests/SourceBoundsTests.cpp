@@ -8,13 +8,26 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 
-// The sanitizers' allocator, which counts the child's heap below.
+#if defined(__SANITIZE_ADDRESS__)
+#define KERF_SOURCE_BOUNDS_HEAP_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KERF_SOURCE_BOUNDS_HEAP_HOOKS 1
+#endif
+#endif
+
+#ifdef KERF_SOURCE_BOUNDS_HEAP_HOOKS
+// The sanitizer's allocator, which counts the child's heap below.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
                                                          void (*free_hook)(const volatile void*));
 extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* pointer);
+#endif
 
 namespace Vantor::VM::Testing {
 namespace {
@@ -28,6 +41,9 @@ namespace {
 
 constexpr int kRepeats = 100000;
 
+/// A peak heap the child could not measure.
+constexpr std::size_t kUnmeasured = SIZE_MAX;
+
 /// The compile of one source in a child process: its outcome and what it cost.
 struct Cost {
   std::string outcome;
@@ -36,6 +52,8 @@ struct Cost {
   std::size_t peakBytes = 0;
   bool crashed = false;
 };
+
+#ifdef KERF_SOURCE_BOUNDS_HEAP_HOOKS
 
 std::atomic<std::size_t> gHeld{0};
 std::atomic<std::size_t> gPeak{0};
@@ -50,6 +68,41 @@ void OnMalloc(const volatile void*, std::size_t size) {
 void OnFree(const volatile void* pointer) {
   gHeld.fetch_sub(__sanitizer_get_allocated_size(pointer), std::memory_order_relaxed);
 }
+
+/// Starts counting the child's heap.
+void StartHeapCount() { __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree); }
+
+/// The most heap the child held at once since StartHeapCount.
+std::size_t PeakHeapBytes() { return gPeak.load(); }
+
+#else
+
+/// A kibibyte figure of /proc/self/status ("VmRSS", "VmHWM"), in bytes.
+std::size_t StatusBytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.compare(0, field.size() + 1, field + ":") == 0) return std::stoull(line.substr(field.size() + 1)) * 1024;
+  return 0;
+}
+
+std::size_t gResidentAtStart = 0;
+bool gPeakReset = false;
+
+/// Without the sanitizer's allocator hooks, the growth of the child's peak resident size stands for its peak
+/// heap: "5" to clear_refs sets the peak to what is resident now.
+void StartHeapCount() {
+  std::ofstream clearRefs("/proc/self/clear_refs");
+  gPeakReset = static_cast<bool>(clearRefs << "5" << std::flush);
+  gResidentAtStart = StatusBytes("VmRSS");
+}
+
+std::size_t PeakHeapBytes() {
+  if (!gPeakReset) return kUnmeasured;
+  const std::size_t peak = StatusBytes("VmHWM");
+  return peak > gResidentAtStart ? peak - gResidentAtStart : 0;
+}
+
+#endif
 
 /// Writes all of text to a pipe.
 void WriteAll(int fd, const std::string& text) {
@@ -71,13 +124,13 @@ Cost CompileInChild(ScriptHarness& harness, const std::string& text) {
   const pid_t child = fork();
   if (child == 0) {
     close(channel[0]);
-    __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+    StartHeapCount();
     std::string outcome = "linked";
     if (!harness.Build(L"main.txt")) {
       const PublishedError error = harness.Error(L"main.txt");
       outcome = error.stage + ": " + error.message;
     }
-    WriteAll(channel[1], std::to_string(gPeak.load()) + " " + outcome);
+    WriteAll(channel[1], std::to_string(PeakHeapBytes()) + " " + outcome);
     _exit(0);
   }
   close(channel[1]);
@@ -197,6 +250,10 @@ TEST(SourceBounds, NoSourceCrashesTheCompilerOrOutgrowsItsLength) {
     EXPECT_FALSE(cost.crashed) << c.name;
     EXPECT_EQ(cost.outcome, c.outcome) << c.name;
     EXPECT_LT(cost.seconds, kSecondsBudget) << c.name;
+    if (cost.peakBytes == kUnmeasured) {
+      std::printf("%s: the peak heap is not measured (/proc/self/clear_refs refused)\n", c.name);
+      continue;
+    }
     EXPECT_LT(cost.peakBytes, text.size() * kBytesPerSourceByte) << c.name;
   }
 }

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,39 @@ constexpr const char* kKeeper =
     "kill -9 $! 2>/dev/null\n"
     "wait\n";
 
+/// Whether a call that answers an error number succeeded; says on stderr what failed and why when not.
+bool Succeeded(int error, const char* doing) {
+  if (error == 0) return true;
+  std::fprintf(stderr, "private display: %s: %s\n", doing, std::strerror(error));
+  return false;
+}
+
+/// The keeper's descriptors: the keep pipe's end as its input, the ready pipe's as 3, its output to /dev/null.
+bool ArrangeKeeperFiles(posix_spawn_file_actions_t& actions, const int keep[2], const int ready[2]) {
+  // The keeper outlives this process until its server has ended; holding this process's output, it would
+  // keep a test runner that reads that output to its end waiting as long.
+  return Succeeded(posix_spawn_file_actions_adddup2(&actions, keep[0], 0), "giving the keeper its input") &&
+         Succeeded(posix_spawn_file_actions_adddup2(&actions, ready[1], 3), "giving the keeper descriptor 3") &&
+         Succeeded(posix_spawn_file_actions_addclose(&actions, keep[1]), "closing the keep pipe's end") &&
+         Succeeded(posix_spawn_file_actions_addclose(&actions, ready[0]), "closing the ready pipe's end") &&
+         Succeeded(posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0), "opening /dev/null") &&
+         Succeeded(posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0), "opening /dev/null");
+}
+
+/// Starts the keeper with its descriptors arranged; false, said on stderr, when it could not.
+bool SpawnKeeper(const int keep[2], const int ready[2]) {
+  posix_spawn_file_actions_t actions;
+  if (!Succeeded(posix_spawn_file_actions_init(&actions), "preparing the keeper's descriptors")) return false;
+  const char* argv[] = {"sh", "-c", kKeeper, nullptr};
+  pid_t keeper = 0;
+  const bool spawned =
+      ArrangeKeeperFiles(actions, keep, ready) &&
+      Succeeded(posix_spawn(&keeper, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv), environ),
+                "starting /bin/sh for Xvfb");
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned;
+}
+
 }  // namespace
 
 std::string ReadServerLine(int fd) {
@@ -43,27 +77,13 @@ std::string ReadServerLine(int fd) {
 std::string StartPrivateDisplay(bool inherited) {
   int keep[2];
   int ready[2];
-  if (pipe2(keep, inherited ? 0 : O_CLOEXEC) != 0) return {};
-  if (pipe2(ready, O_CLOEXEC) != 0) {
+  if (!Succeeded(pipe2(keep, inherited ? 0 : O_CLOEXEC) != 0 ? errno : 0, "making the keep pipe")) return {};
+  if (!Succeeded(pipe2(ready, O_CLOEXEC) != 0 ? errno : 0, "making the ready pipe")) {
     close(keep[0]);
     close(keep[1]);
     return {};
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, keep[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
-  posix_spawn_file_actions_addclose(&actions, keep[1]);
-  posix_spawn_file_actions_addclose(&actions, ready[0]);
-  // The keeper outlives this process until its server has ended; holding this process's output, it would
-  // keep a test runner that reads that output to its end waiting as long.
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {"sh", "-c", kKeeper, nullptr};
-  pid_t keeper = 0;
-  const bool spawned =
-      posix_spawn(&keeper, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
+  const bool spawned = SpawnKeeper(keep, ready);
   close(keep[0]);
   close(ready[1]);
   const std::string number = spawned ? ReadServerLine(ready[0]) : std::string();

@@ -1,6 +1,7 @@
 #include "framework/gui/opengl/tests/GLContext.h"
 
 #include "framework/gui/opengl/linux/OpenGL.h"
+#include "framework/testing/display/PrivateDisplay.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -8,6 +9,7 @@
 #include <GL/glx.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace Vantor::System::Common::Testing {
 
@@ -16,11 +18,20 @@ namespace {
 /// The connection that holds the driver, once there is one.
 Display* gHolder = nullptr;
 
+/// A display that lasts as long as the process: the one DISPLAY names, else a server of the process's own.
+/// A test's own server ends with the test, and with it a connection held there: a run of the whole program
+/// in one process would end at the next test's first X request.
+Display* OpenProcessDisplay() {
+  if (std::getenv("DISPLAY")) return XOpenDisplay(nullptr);
+  const std::string number = Vantor::Testing::StartPrivateDisplay(false);
+  return number.empty() ? nullptr : XOpenDisplay((":" + number).c_str());
+}
+
 }  // namespace
 
 bool HoldGLXDriver() {
   if (gHolder) return true;
-  gHolder = XOpenDisplay(nullptr);
+  gHolder = OpenProcessDisplay();
   if (!gHolder) return false;
   // Listing the configurations loads the driver.
   int count = 0;

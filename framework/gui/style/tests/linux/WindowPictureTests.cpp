@@ -3,6 +3,7 @@
 // rectangle, drawn by the style renderers and read back from the server.
 
 #include "framework/gui/style/tests/RendererRecorder.h"
+#include "framework/system/tests/PrivateServer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -81,6 +82,8 @@ class XSquare final : public System::Graphic {
 using WindowPictureTest = RendererTest;
 
 TEST_F(WindowPictureTest, AClippedChildShowsOnlyInsideItsBox) {
+  const System::Linux::PrivateServer server;
+  if (!server.IsRunning()) GTEST_SKIP() << "no X server: Xvfb did not start";
   XWindow window;
   ASSERT_NE(window.display, nullptr) << "no X server on DISPLAY";
   XSquare xsquare(window);
