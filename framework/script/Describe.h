@@ -23,29 +23,29 @@ inline void Merge(Description& into, const Description& description) noexcept {
 }
 
 inline const ExternalFunction& Describe(const ExternalFunction& function, const Description& description) noexcept {
-  Merge(const_cast<ExternalFunction&>(function).description, description);
+  Merge(function.description, description);
   return function;
 }
 
 inline const TBindings::TemplateFunction& Describe(const TBindings::TemplateFunction& function,
                                                    const Description& description) noexcept {
-  Merge(const_cast<TBindings::TemplateFunction&>(function).description, description);
+  Merge(function.description, description);
   return function;
 }
 
 /// Null passes through: a registration that refused gives none.
 inline const Type* Describe(const Type* type, const char* text) noexcept {
-  if (type && Says(text)) const_cast<Type*>(type)->description = text;
+  if (type && Says(text)) type->description = text;
   return type;
 }
 
 inline const TBindings::Constant* Describe(const TBindings::Constant* constant, const char* text) noexcept {
-  if (constant && Says(text)) const_cast<TBindings::Constant*>(constant)->description = text;
+  if (constant && Says(text)) constant->description = text;
   return constant;
 }
 
 inline const TBindings::TemplateType& Describe(const TBindings::TemplateType& templateType, const char* text) noexcept {
-  if (Says(text)) const_cast<TBindings::TemplateType&>(templateType).description = text;
+  if (Says(text)) templateType.description = text;
   return templateType;
 }
 

@@ -71,7 +71,8 @@ struct ExternalFunction : Function {
   DirectEntry direct = nullptr;
   /// Binding data the binder reads.
   Array<unsigned char> payload;
-  Description description;
+  /// Documentation only: set after the record is filed, it takes no part in a lookup or a signature.
+  mutable Description description;
 };
 
 /// A binder that also gets the function record and the context ("CallExternal").

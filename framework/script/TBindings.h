@@ -35,15 +35,15 @@ class TBindings : public Object {
     CStringView name;
     const Detail::Type* type = nullptr;
     unsigned char value[8] = {};
-    /// One line for the documentation: a literal, not copied.
-    const char* description = nullptr;
+    /// One line for the documentation: a literal, not copied; set after the record is filed.
+    mutable const char* description = nullptr;
   };
   struct TemplateType {
     std::uint64_t key = 0;
     CStringView name;
     unsigned int maxArguments = 0;
     TypeInstantiator instantiator = nullptr;
-    const char* description = nullptr;
+    mutable const char* description = nullptr;
   };
   struct TemplateFunction {
     std::uint64_t key = 0;
@@ -53,7 +53,7 @@ class TBindings : public Object {
     /// A parameter of null type is open: it takes the call argument's type.
     Array<Detail::Argument> parameters;
     FunctionInstantiator instantiator = nullptr;
-    Detail::Description description;
+    mutable Detail::Description description;
   };
   /// What an instance type was made of.
   struct InstantiatedTemplateType {

@@ -131,8 +131,9 @@ class Type : public Object {
   unsigned short index = 0;
   /// Not copied: a literal or an interned text that outlives the registry.
   CStringView text;
-  /// One line for the documentation: a literal, not copied.
-  const char* description = nullptr;
+  /// One line for the documentation: a literal, not copied; set after the record is filed, it takes no part
+  /// in a lookup.
+  mutable const char* description = nullptr;
   /// The template this type instantiates; both halves empty otherwise.
   SymbolKey templateKey = MakeSymbolKey(kGlobalNamespace, kGlobalNamespace);
   unsigned char dataSize = 0;
