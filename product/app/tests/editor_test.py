@@ -771,7 +771,7 @@ class StoreSignIn:
         shot = self.clicked(STORE_LOGIN, self.closeSetup())
         # "Agree" goes on once the service terms have been scrolled to their end.
         xdotool("mousemove", "--window", self.window, *WIZARD_TERMS)
-        xdotool("click", "--repeat", 40, "--delay", 30, 5)
+        xdotool("click", "--repeat", 60, "--delay", 30, 5)
         self.until(lambda shot: shot[WIZARD_RIGHT[1], WIZARD_RIGHT[0], 2] >= 150, "the terms never let Agree on")
         # The login page focuses its empty email field.
         shot = self.clicked(WIZARD_RIGHT, shot)
