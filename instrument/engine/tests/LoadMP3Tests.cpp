@@ -21,28 +21,38 @@ namespace {
 
 using namespace DSP::Testing;
 
+/// The best match of got's channel with wanted's over wanted's frames first
+/// to end: got read lag frames later, for lag in from .. to.
+struct Match {
+  double correlation = -2.0;
+  int lag = 0;
+};
+Match BestMatch(const DSP::Sample& wanted, const DSP::Sample& got, unsigned int channel, unsigned int first,
+                unsigned int end, int from, int to) {
+  Match best;
+  for (int lag = from; lag <= to; ++lag) {
+    double product = 0, wantedEnergy = 0, gotEnergy = 0;
+    for (unsigned int i = first; i < end; ++i) {
+      const double a = wanted.GetPlane(channel)[i];
+      const double b = got.GetPlane(channel)[static_cast<unsigned int>(static_cast<int>(i) + lag)];
+      product += a * b;
+      wantedEnergy += a * a;
+      gotEnergy += b * b;
+    }
+    const double correlation = product / std::sqrt(wantedEnergy * gotEnergy);
+    if (correlation > best.correlation) best = {correlation, lag};
+  }
+  return best;
+}
+
 class LoadMP3Test : public Testing::MP3Test {
  protected:
   /// The correlation of a channel with the source's channel delayed by lag, at its best lag in 0 .. 2303.
   double BestCorrelation(const DSP::Sample& sample, unsigned int channel, unsigned int& lag) {
     const Vantor::Reference<DSP::Sample> source = Retrieve("source.wav");
-    const float* wanted = source->GetPlane(channel);
-    const float* got = sample.GetPlane(channel);
-    double best = -1.0;
-    for (unsigned int delay = 0; delay < 2304; ++delay) {
-      double product = 0, wantedEnergy = 0, gotEnergy = 0;
-      for (unsigned int i = 4000; i < 12000; ++i) {
-        product += double{wanted[i]} * got[i + delay];
-        wantedEnergy += double{wanted[i]} * wanted[i];
-        gotEnergy += double{got[i + delay]} * got[i + delay];
-      }
-      const double correlation = product / std::sqrt(wantedEnergy * gotEnergy);
-      if (correlation > best) {
-        best = correlation;
-        lag = delay;
-      }
-    }
-    return best;
+    const Match best = BestMatch(*source, sample, channel, 4000, 12000, 0, 2303);
+    lag = static_cast<unsigned int>(best.lag);
+    return best.correlation;
   }
 };
 
@@ -96,26 +106,9 @@ std::string LoopWithHit(unsigned int frames, unsigned int hit) {
 
 /// The lag in -limit .. limit at which got best matches wanted around frame at.
 int BestLag(const DSP::Sample& wanted, const DSP::Sample& got, unsigned int channel, unsigned int at, int limit) {
-  double best = -2.0;
-  int bestLag = 0;
-  const unsigned int first = at > 300 ? at - 300 : 0;
+  const unsigned int first = (at > 300 ? at - 300 : 0) + static_cast<unsigned int>(limit);
   const unsigned int end = std::min(at + 2000, std::min(wanted.GetFrames(), got.GetFrames()) - limit);
-  for (int lag = -limit; lag <= limit; ++lag) {
-    double product = 0, wantedEnergy = 0, gotEnergy = 0;
-    for (unsigned int i = first + limit; i < end; ++i) {
-      const double a = wanted.GetPlane(channel)[i];
-      const double b = got.GetPlane(channel)[i + lag];
-      product += a * b;
-      wantedEnergy += a * a;
-      gotEnergy += b * b;
-    }
-    const double correlation = product / std::sqrt(wantedEnergy * gotEnergy);
-    if (correlation > best) {
-      best = correlation;
-      bestLag = lag;
-    }
-  }
-  return bestLag;
+  return BestMatch(wanted, got, channel, first, end, -limit, limit).lag;
 }
 
 // Publishing encodes a preset's samples with the MP3 encoder it is given;
