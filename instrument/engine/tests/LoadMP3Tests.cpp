@@ -140,11 +140,7 @@ TEST_F(LoadMP3Test, ALoopThroughTheEncoderCallKeepsItsLengthAndItsFirstHit) {
 // A file's gapless fields are outside input: whatever they claim, no more
 // samples are skipped or cut than the file holds.
 TEST_F(LoadMP3Test, GaplessFieldsThatClaimEverySampleOrMoreAreIgnored) {
-  int status = 0;
-  Run("sox -n -r 44100 -b 16 -c 2 '" + Native("blip.wav") + "' synth 441s sine 440 vol 0.5 2>&1", &status);
-  ASSERT_EQ(status, 0);
-  Run("lame --silent -b 128 '" + Native("blip.wav") + "' '" + Native("blip.mp3") + "' 2>&1", &status);
-  ASSERT_EQ(status, 0);
+  EncodeSine("blip", 44100, "441s", "-b 128");
   const std::string bytes = ReadNative(Native("blip.mp3"));
   const std::size_t lame = bytes.find("LAME");
   ASSERT_NE(lame, std::string::npos);
@@ -217,11 +213,8 @@ TEST_F(LoadMP3Test, WhatIsNotMpegAudioLoadsNothing) {
 }
 
 TEST_F(LoadMP3Test, AMonoEncodedSineAt48kHzMatchesTheReferenceDecoder) {
+  EncodeSine("sine", 48000, "1", "-b 128 -m m");
   int status = 0;
-  Run("sox -n -r 48000 -b 16 -c 2 '" + Native("sine.wav") + "' synth 1 sine 440 vol 0.5 2>&1", &status);
-  ASSERT_EQ(status, 0);
-  Run("lame --silent -b 128 -m m '" + Native("sine.wav") + "' '" + Native("sine.mp3") + "' 2>&1", &status);
-  ASSERT_EQ(status, 0);
   Run("mpg123 -q -w '" + Native("reference.wav") + "' '" + Native("sine.mp3") + "' 2>&1", &status);
   ASSERT_EQ(status, 0);
   const Vantor::Reference<DSP::Sample> sample = Retrieve("sine.mp3");
@@ -246,11 +239,7 @@ TEST_F(LoadMP3Test, AMonoEncodedSineAt48kHzMatchesTheReferenceDecoder) {
 
 TEST_F(LoadMP3Test, OnlyMpeg1LayerThreeIsTaken) {
   // 24 kHz makes lame write MPEG-2 Layer III, which libmpg123 would decode too.
-  int status = 0;
-  Run("sox -n -r 24000 -b 16 -c 1 '" + Native("low.wav") + "' synth 1 sine 440 vol 0.5 2>&1", &status);
-  ASSERT_EQ(status, 0);
-  Run("lame --silent -b 64 '" + Native("low.wav") + "' '" + Native("low.mp3") + "' 2>&1", &status);
-  ASSERT_EQ(status, 0);
+  EncodeSine("low", 24000, "1", "-b 64", 1);
   EXPECT_TRUE(IsFailedLoad(*Retrieve("low.mp3")));
   // Behind MPEG-1 frames they add nothing either; their rate used to become the sample's.
   Encode("high.mp3", "");
