@@ -17,6 +17,7 @@
 #include "framework/gui/widgets/Form.h"
 #include "framework/gui/widgets/Label.h"
 #include "framework/gui/widgets/TextEdit.h"
+#include "shell/AgreedTerms.h"
 #include "shell/DialogButton.h"
 #include "shell/DialogTexts.h"
 #include "shell/GlobalSettings.h"
@@ -284,6 +285,24 @@ void AddParagraphs(Object& content, const Array<WString>& paragraphs) {
   }
 }
 
+/// The e-mail submitted last, as the global settings keep it; empty when none.
+CString LastEmail() {
+  if (!Library::Exists()) return CString();
+  const Bytes* stored = FindSetting(global->GetSettings(), kLastLoginEmail);
+  if (!stored) return CString();
+  const Array<unsigned char>& bytes = stored->GetValue();
+  return CString(CStringView(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()));
+}
+
+/// Marks the window's terms as read when the account that signed in last
+/// agreed to this version of them already: they are read once per account
+/// and version, not at every sign-in.
+void RecallAgreement(Wizard& wizard, Key32 version) {
+  Object& holder = TermsHolder(wizard);
+  if (GLX::GetFlag(holder, kTermsRead, false) || !Library::Exists()) return;
+  if (HasAgreedTerms(global->GetSettings(), View(LastEmail()), version)) GLX::SetFlag(holder, kTermsRead, true);
+}
+
 void SetServiceTermsButtons(Wizard& wizard, TermsForm& form, TermsView& view) {
   Wizard* target = &wizard;
   SetWizardButton(form, false, kCancel, [target] { target->Close(); });
@@ -313,6 +332,7 @@ Object& CreateTermsPage(Wizard& wizard, unsigned int kind) {
   content.EnableAutoFit(false, true, true);
   AddParagraphs(content, terms.paragraphs);
   if (service) {
+    RecallAgreement(wizard, terms.version);
     SetServiceTermsButtons(wizard, form, view);
   } else {
     SetWizardButton(wizard, form, false, kBack, SignUpPage2(), 0);
@@ -327,15 +347,6 @@ Object& CreateTermsPage(Wizard& wizard, unsigned int kind) {
   });
   view.Focus();
   return form;
-}
-
-/// The e-mail submitted last, as the global settings keep it; empty when none.
-CString LastEmail() {
-  if (!Library::Exists()) return CString();
-  const Bytes* stored = FindSetting(global->GetSettings(), kLastLoginEmail);
-  if (!stored) return CString();
-  const Array<unsigned char>& bytes = stored->GetValue();
-  return CString(CStringView(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()));
 }
 
 Object& CreateLoginPage(Wizard& wizard) {
@@ -398,6 +409,10 @@ void OnMsg(const Messages& messages, Wizard& wizard, unsigned int page, bool suc
 
 void OnDone(Wizard& wizard) {
   if (!IsShowing(wizard)) return;
+  // Signed in with the terms read in this window: this account has agreed
+  // to them.
+  if (GLX::GetFlag(TermsHolder(wizard), kTermsRead, false) && Library::Exists())
+    StoreAgreedTerms(global->GetSettings(), View(GetString(wizard, kLoginPage, 0)), ReadTerms(CloudServicesTerms).version);
   const GLX::Core::Context access;
   const Action continuation = Setter<Action>::Get(wizard, kContinuation, Action());
   if (Setter<bool>::Get(wizard, kCloseOnDone, true)) wizard.Close();

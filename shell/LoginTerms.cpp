@@ -15,11 +15,16 @@ CStringView Line(const unsigned char* start, unsigned int size) {
   return CStringView(reinterpret_cast<const char*>(start), size);
 }
 
-/// The line without a leading "[...]" marker.
+/// The line without a leading "[...]" marker and the blanks after it: a
+/// paragraph used to begin with the space that followed "[1]".
 CStringView WithoutMarker(CStringView line) {
   if (line.GetSize() == 0 || line[0] != '[') return line;
-  for (unsigned int i = 1; i < line.GetSize(); ++i)
-    if (line[i] == ']') return CStringView(line.GetData() + i + 1, line.GetSize() - i - 1);
+  for (unsigned int i = 1; i < line.GetSize(); ++i) {
+    if (line[i] != ']') continue;
+    unsigned int start = i + 1;
+    while (start < line.GetSize() && line[start] == ' ') ++start;
+    return CStringView(line.GetData() + start, line.GetSize() - start);
+  }
   return line;
 }
 
@@ -33,6 +38,7 @@ WString Wide(CStringView text) {
 
 Terms ReadTerms(ArrayViewOfType<const unsigned char> text) {
   Terms terms;
+  terms.version = Key32(CStringView(reinterpret_cast<const char*>(text.GetData()), text.GetSize()));
   bool first = true;
   unsigned int start = 0;
   for (unsigned int i = 0; i <= text.GetSize(); ++i) {

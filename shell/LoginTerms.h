@@ -2,6 +2,7 @@
 
 #include "framework/core/Array.h"
 #include "framework/core/ArrayView.h"
+#include "framework/core/Key.h"
 #include "framework/core/resources/Item.h"
 
 namespace ORV {
@@ -15,11 +16,13 @@ extern Vantor::Resources::Item UserAccountTerms;
 struct Terms {
   Vantor::WString title;
   Vantor::Array<Vantor::WString> paragraphs;
+  /// The Key32 of the whole text: another text is another version.
+  Vantor::Key32 version;
 };
 
 /// Reads text: the first line is the title; every further line that is not
-/// empty is a paragraph, a leading "[...]" (up to the first "]") dropped.
-/// Line ends may be "\n" or "\r\n".
+/// empty is a paragraph, a leading "[...]" (up to the first "]") and the
+/// spaces after it dropped. Line ends may be "\n" or "\r\n".
 Terms ReadTerms(Vantor::ArrayViewOfType<const unsigned char> text);
 /// ReadTerms of the item's content.
 Terms ReadTerms(const Vantor::Resources::Item& item);

@@ -1,6 +1,7 @@
 #include "instrument/engine/SampleLoaders.h"
 
 #include "framework/core/Array.h"
+#include "instrument/engine/GaplessInfo.h"
 
 #include <mpg123.h>
 
@@ -14,6 +15,25 @@ namespace {
 
 /// Larger streams are refused unread: an MP3 loop is a few megabytes.
 constexpr std::uint64_t kLargestStream = 0x2000000;
+/// Samples the decoder's synthesis filter bank puts in front of the first
+/// one encoded, besides the encoder's own delay.
+constexpr std::uint64_t kDecoderDelay = 529;
+
+/// The decoded samples that are the encoded audio: the first is skipped ones in.
+struct Span {
+  std::uint64_t skipped = 0;
+  std::uint64_t frames = 0;
+};
+
+/// The span of total decoded samples per channel that the file's gapless
+/// fields give; all of them when it has none, or when the fields claim at
+/// least every sample there is.
+Span AudioSpan(Vantor::ArrayViewOfType<const unsigned char> file, std::uint64_t total) {
+  Detail::GaplessInfo info;
+  if (!Detail::ReadGaplessInfo(file, info) || std::uint64_t{info.delay} + info.padding >= total)
+    return {0, total};
+  return {info.delay + kDecoderDelay, total - info.delay - info.padding};
+}
 
 /// The file in memory, read by libmpg123 through its reader callbacks.
 struct Memory {
@@ -43,9 +63,9 @@ off_t SeekMemory(void* handle, off_t offset, int whence) {
 }
 
 /// One pass of libmpg123 over the file: every frame whole, as 32-bit float
-/// stereo at the file's own rate. Gapless decoding is off, so each frame
-/// gives all of its samples (1152 per channel for MPEG-1 Layer III) and the
-/// encoder's delay and padding stay in.
+/// stereo at the file's own rate. The library's gapless decoding is off, so
+/// each frame gives all of its samples (1152 per channel for MPEG-1 Layer
+/// III): the caller keeps the span the file's gapless fields give.
 class Decoder {
  public:
   explicit Decoder(Memory& memory) : mHandle(mpg123_new(nullptr, nullptr)) {
@@ -79,11 +99,12 @@ class Decoder {
     return total;
   }
 
-  /// Decodes the MPEG-1 Layer III frames into two planes of frames samples;
-  /// a frame that cannot be decoded adds nothing. Returns the rate of the
-  /// last of those frames, 0 without one: the rate of a frame of another
-  /// kind after them used to become the sample's, whose frames it played.
-  long Decode(float* left, float* right, unsigned int frames) {
+  /// Decodes the MPEG-1 Layer III frames into two planes of frames samples,
+  /// dropping the first skipped; a frame that cannot be decoded adds
+  /// nothing. Returns the rate of the last of those frames, 0 without one:
+  /// the rate of a frame of another kind after them used to become the
+  /// sample's, whose frames it played.
+  long Decode(float* left, float* right, unsigned int frames, std::uint64_t skipped) {
     unsigned int written = 0;
     long rate = 0;
     while (NextFrame()) {
@@ -96,8 +117,12 @@ class Decoder {
       if (mpg123_framebyframe_decode(mHandle, &number, &audio, &bytes) != MPG123_OK || !audio) continue;
       // Never more than the headers promised, should the two passes disagree.
       const auto* stereo = reinterpret_cast<const float*>(audio);
-      const unsigned int count = std::min<std::size_t>(bytes / (2 * sizeof(float)), frames - written);
-      for (unsigned int i = 0; i < count; ++i, ++written) {
+      std::size_t count = bytes / (2 * sizeof(float));
+      const std::size_t dropped = std::min<std::uint64_t>(count, skipped);
+      skipped -= dropped;
+      stereo += 2 * dropped;
+      count = std::min<std::size_t>(count - dropped, frames - written);
+      for (std::size_t i = 0; i < count; ++i, ++written) {
         left[written] = stereo[2 * i];
         right[written] = stereo[2 * i + 1];
       }
@@ -133,9 +158,9 @@ bool LoadMP3(Vantor::File::InStream& stream, DSP::Sample& sample) {
   stream.remaining = 0;
 
   Memory memory{bytes.GetData(), bytes.GetSize()};
-  const std::uint64_t frames = Decoder(memory).CountFrames();
-  if (frames > 0xFFFFFFFFu || !sample.Allocate(2, static_cast<unsigned int>(frames))) return false;
-  const long rate = Decoder(memory).Decode(sample.GetPlane(0), sample.GetPlane(1), sample.GetFrames());
+  const Span span = AudioSpan(bytes.GetView(), Decoder(memory).CountFrames());
+  if (span.frames > 0xFFFFFFFFu || !sample.Allocate(2, static_cast<unsigned int>(span.frames))) return false;
+  const long rate = Decoder(memory).Decode(sample.GetPlane(0), sample.GetPlane(1), sample.GetFrames(), span.skipped);
   sample.SetRate(static_cast<float>(rate));
   return true;
 }

@@ -27,10 +27,12 @@ inline constexpr Vantor::WStringView kRX2{L"rx2", 3};
 namespace Plexa::Engine {
 
 /// Decodes an MP3 file (what remains of stream, at most 32 MiB) into a
-/// two-channel sample at the file's rate, mono files on both channels: every
-/// frame decoded whole, the encoder's delay and padding included. Reads the
-/// whole stream in one go; a larger stream is not read and the sample is left
-/// alone. False when nothing could be decoded.
+/// two-channel sample at the file's rate, mono files on both channels: the
+/// encoder's delay and padding that the file's first frame gives
+/// (Detail::GaplessInfo) are left out, so an encoded loop keeps its length
+/// and its beats; a file without them decodes every frame whole. Reads the
+/// whole stream in one go; a larger stream is not read and the sample is
+/// left alone. False when nothing could be decoded.
 bool LoadMP3(Vantor::File::InStream& stream, DSP::Sample& sample);
 
 /// Renders a REX or RX2 slice loop (what remains of stream) through the REX

@@ -307,7 +307,7 @@ void Admin::OnReply(const Vantor::Data::Dynamic& reply) {
 
 void Admin::OnNoAnswer() {
   const GLX::Core::Context access;
-  ORV::EmitNotification(*this, Quarry::Cloud::kNoConnection, Vantor::Key32());
+  ORV::EmitNotification(*this, Quarry::Cloud::GetFailureText(), Vantor::Key32());
 }
 
 Vantor::WString Admin::GetLocal(std::uint32_t id, Vantor::Key32 key, Vantor::WStringView fallback) const {

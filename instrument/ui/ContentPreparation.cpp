@@ -12,6 +12,7 @@
 #include "framework/core/Conversions.h"
 #include "framework/core/Hex.h"
 #include "framework/core/TypeIndex.h"
+#include "framework/core/file/FileLocator.h"
 #include "framework/core/file/Folder.h"
 #include "framework/core/file/Path.h"
 #include "framework/core/file/WholeFile.h"
@@ -58,13 +59,27 @@ WString Join(WStringView folder, WStringView name) {
   return path;
 }
 
-/// A work file's name for resource index of a preset: the index in front
-/// keeps apart samples of one name in different folders or formats.
-WString WorkName(unsigned int index, WStringView name) {
-  WString text = Vantor::ToWString(index);
-  text.Append(L'-');
-  text.Append(name);
-  return text;
+/// The folder a published preset's samples are named in: the preset's
+/// name, or "Samples" for a name that is no folder name.
+WString SampleFolder(WStringView preset) {
+  WString folder(preset);
+  const bool plain = !folder.Empty() && !(folder == WStringView(L".", 1)) && !(folder == WStringView(L"..", 2)) &&
+                     std::find(folder.begin(), folder.end(), L'/') == folder.end();
+  if (!plain) folder = WString(WStringView(L"Samples", 7));
+  folder.Append(L'/');
+  return folder;
+}
+
+/// stem, or stem with the first number that makes it one taken holds not.
+WString FreeStem(WStringView stem, Vantor::Array<WString>& taken) {
+  WString free(stem);
+  for (unsigned int number = 1; std::find(taken.begin(), taken.end(), free) != taken.end(); ++number) {
+    free = WString(stem);
+    free.Append(L' ');
+    free.Append(Vantor::ToWString(number).GetView());
+  }
+  taken.Append(free);
+  return free;
 }
 
 /// The engine module the product makes on network for files of extension;
@@ -211,29 +226,71 @@ Bytes MakePreview(PreviewNetwork& preview, Engine::Module& module, WStringView w
   return bytes;
 }
 
-/// Every sample of the module encoded in the work folder; the module then
-/// refers to the MP3 files. A sample whose encoding fails keeps its path.
-void EncodeSamples(Engine::Module& module, const Nodal::Module::ResourceMap& resources, WStringView work,
-                   WStringView encoder) {
+/// Opens a name relative to the work folder at that file, the name kept as
+/// it is: a sample then keeps the name the preset is saved with, where a
+/// search path would rename it to the file it found.
+class WorkFolderLocator final : public Vantor::File::FileLocator {
+ public:
+  explicit WorkFolderLocator(WStringView work) : mWork(work) {}
+
+  bool OnOpen(WString& path, Vantor::File::InStream& stream, std::uint64_t& time) const override {
+    if (path.Empty() || path[0] == L'/' || ClimbsOut(path.GetView())) return false;
+    return OpenFile(Join(mWork.GetView(), path.GetView()).GetView(), stream, time);
+  }
+
+ private:
+  WString mWork;
+};
+
+/// While it lives, names relative to the work folder open the files there
+/// (WorkFolderLocator): a preset's encoded samples, which it is relocated to
+/// and saved with.
+class WorkFolderScope {
+ public:
+  WorkFolderScope(Vantor::File::FileSystem& fileSystem, WStringView work)
+      : mLocator(new (Vantor::Heap{}) WorkFolderLocator(work)) {
+    const Vantor::File::FileSystem::Lock lock(fileSystem);
+    mLocator->Attach(lock, true);
+  }
+  ~WorkFolderScope() {
+    const Vantor::File::FileSystem::Lock lock(mLocator->GetFileSystem());
+    mLocator->Detach(lock);
+  }
+  WorkFolderScope(const WorkFolderScope&) = delete;
+  WorkFolderScope& operator=(const WorkFolderScope&) = delete;
+
+ private:
+  Vantor::Reference<Vantor::File::FileSystem::Locator> mLocator;
+};
+
+/// Every sample of the module encoded into the folder of its own in the work
+/// folder (SampleFolder), one stem each; the module then refers to the MP3
+/// files by their names relative to the work folder, which the published
+/// preset embeds them under and opens them by wherever it is opened: the
+/// publisher's own paths mean nothing elsewhere. A sample whose encoding
+/// fails keeps its path. Returns the MP3 files the encoder was asked for.
+Vantor::Array<WString> EncodeSamples(Engine::Module& module, const Nodal::Module::ResourceMap& resources,
+                                     WStringView work, WStringView folder, WStringView encoder) {
   Nodal::Module::RelocationMap relocations;
-  for (unsigned int i = 0; i < resources.GetSize(); ++i) {
-    if (resources[i].value != Vantor::Detail::TypeIndexOf<DSP::Sample>()) continue;
-    const WStringView source = resources[i].key.GetView();
-    const WString copy = Join(work, WorkName(i, Vantor::File::SplitFilename(source).Get<1>()).GetView());
+  Vantor::Array<WString> stems;
+  Vantor::Array<WString> encoded;
+  Vantor::File::CreatePath(Join(work, folder).GetView());
+  for (const auto& resource : resources) {
+    if (resource.value != Vantor::Detail::TypeIndexOf<DSP::Sample>()) continue;
+    const WStringView source = resource.key.GetView();
+    const auto parts = Vantor::File::SplitExtension(Vantor::File::SplitFilename(source).Get<1>());
+    WString name = Join(folder, FreeStem(parts.Get<0>(), stems).GetView());
+    name.Append(L'.');
+    name.Append(parts.Get<1>());
+    const WString copy = Join(work, name.GetView());
     if (!Vantor::File::Copy(source, copy.GetView())) continue;
+    encoded.Append(Vantor::File::CorrectExtension(copy.GetView(), kMP3));
     if (!ConvertToMP3(encoder, copy.GetView(), kPreviewBitRate)) continue;
     Vantor::System::Delete(copy.GetView());
-    relocations.Retrieve(resources[i].key) = Vantor::File::CorrectExtension(copy.GetView(), kMP3);
+    relocations.Retrieve(resource.key) = Vantor::File::CorrectExtension(name.GetView(), kMP3);
   }
   module.RelocateResources(relocations);
-}
-
-/// The MP3 files the encoder may have left for the module's resources.
-void RemoveEncodedSamples(const Nodal::Module::ResourceMap& resources, WStringView work) {
-  for (unsigned int i = 0; i < resources.GetSize(); ++i) {
-    const WString copy = Join(work, WorkName(i, Vantor::File::SplitFilename(resources[i].key.GetView()).Get<1>()).GetView());
-    Vantor::System::Delete(Vantor::File::CorrectExtension(copy.GetView(), kMP3).GetView());
-  }
+  return encoded;
 }
 
 /// One preset prepared into item: preview, samples, name, hash and content.
@@ -244,21 +301,27 @@ void PrepareItem(PreviewNetwork& preview, Engine::Module& module, WStringView pa
   preview.GetNetwork().Refresh();
   item.preview = MakePreview(preview, module, work, encoder);
 
-  Nodal::Module::ResourceMap resources;
-  module.CollectResources(resources);
-  EncodeSamples(module, resources, work, encoder);
-
   const WStringView file = Vantor::File::SplitFilename(path).Get<1>();
   const Vantor::Tuple<WStringView, WStringView> parts = Vantor::File::SplitExtension(file);
   item.name = Vantor::ToCString(parts.Get<0>());
   item.fileType = Vantor::ToCString(parts.Get<1>());
+  const WString folder = SampleFolder(parts.Get<0>());
 
-  item.hash = GetChunkHash(module);
-  const WString saved = Join(work, file);
-  if (module.SaveWithProductID(saved.GetView(), true, productID)) item.content = Vantor::File::Open(saved.GetView());
-  Vantor::System::Delete(saved.GetView());
-
-  RemoveEncodedSamples(resources, work);
+  Nodal::Module::ResourceMap resources;
+  module.CollectResources(resources);
+  Vantor::Array<WString> encoded;
+  {
+    const WorkFolderScope scope(module.GetNetwork().GetFileSystem(), work);
+    encoded = EncodeSamples(module, resources, work, folder.GetView(), encoder);
+    item.hash = GetChunkHash(module);
+    const WString saved = Join(work, file);
+    if (module.SaveWithProductID(saved.GetView(), true, productID)) item.content = Vantor::File::Open(saved.GetView());
+    Vantor::System::Delete(saved.GetView());
+  }
+  // The copies of samples that failed to encode stay for a look, and with
+  // them the folder.
+  for (const WString& mp3 : encoded) Vantor::System::Delete(mp3.GetView());
+  Vantor::System::Delete(Join(work, folder.GetView()).GetView());
   preview.Detach(module);
 }
 

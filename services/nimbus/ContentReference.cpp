@@ -37,7 +37,7 @@ void OnArrived(const ModuleReference& target, const Quarry::Database& database, 
 
 void OnFailed(const ModuleReference& target) {
   if (Engine::Module* module = Alive(target)) module->OnRemoveObject(PendingAddress());
-  PostGlobalNotification(Quarry::Cloud::kNoConnection);
+  PostGlobalNotification(Quarry::Cloud::GetFailureText());
 }
 
 /// The handlers hold the module weakly: a module that goes cancels its

@@ -31,6 +31,17 @@ namespace Quarry::Cloud {
 
 /// What requesters tell the user when a request to the maker's server failed.
 inline constexpr Vantor::WStringView kNoConnection{L"No Connection", 13};
+/// What they tell the user instead once the server refused the sign-in.
+inline constexpr Vantor::WStringView kSignInEnded{L"Sign-in Ended", 13};
+
+/// Forgets the sign-in that the server refused (an ended or unknown token)
+/// and remembers that it ended so, until someone signs in again. Main thread.
+void EndSignIn();
+/// Whether the server refused the sign-in and nobody has signed in since.
+bool HasSignInEnded();
+/// What a failed request tells the user: kSignInEnded once the server
+/// refused the sign-in, kNoConnection otherwise.
+Vantor::WStringView GetFailureText();
 
 inline constexpr Vantor::Key32 kGetRepositories{0x965C7BEDu};
 inline constexpr Vantor::Key32 kAdminRequest{0xD4FF8EF3u};

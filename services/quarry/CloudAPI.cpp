@@ -2,6 +2,7 @@
 
 #include "framework/core/Encoder.h"
 #include "framework/system/DebugPrint.h"
+#include "services/quarry/Cloud.h"
 #include "services/quarry/Constants.h"
 #include "services/quarry/Session.h"
 #include "shell/tether/Account.h"
@@ -31,7 +32,22 @@ Vantor::CStringView DecodeText(Vantor::Data::Decoder& decoder) {
   return Vantor::CStringView(reinterpret_cast<const char*>(bytes), count);
 }
 
+/// Set when the server refuses the sign-in; a sign-in since clears it.
+bool gSignInEnded = false;
+
 }  // namespace
+
+void EndSignIn() {
+  tether::Detail::ForgetSignIn();
+  gSignInEnded = true;
+}
+
+bool HasSignInEnded() {
+  if (tether::GetUserID() != 0) gSignInEnded = false;
+  return gSignInEnded;
+}
+
+Vantor::WStringView GetFailureText() { return HasSignInEnded() ? kSignInEnded : kNoConnection; }
 
 API::Endpoint::operator Vantor::CString() const { return tether::Detail::GetLoginURL(); }
 
@@ -119,7 +135,7 @@ void API::OnResponse(Vantor::Key32 key, Vantor::Data::Decoder& decoder, HttpRequ
     const Vantor::CStringView text = DecodeText(decoder);
     Vantor::Debug::Detail::Print(log, Vantor::Debug::kLogTrace, text);
     // The service refused the token: there is nothing left to sign out of there.
-    if (Vantor::Key32(text) == Vantor::Key32(kAccessDenied)) tether::Detail::ForgetSignIn();
+    if (Vantor::Key32(text) == Vantor::Key32(kAccessDenied)) EndSignIn();
     // A failure callback may release the batch's last other holder: keep the batch.
     const Vantor::Reference<HttpRequest> held(&batch);
     FailAll(batch);

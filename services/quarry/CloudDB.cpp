@@ -69,7 +69,7 @@ class CloudDB::SynchroniseRequest final : public RequestBase<void> {
     if (mDatabase) mDatabase->SynchroniseAnswered(key, decoder);
   }
   void OnFail() override {
-    if (mDatabase) mDatabase->SynchroniseEnded(kNoConnection);
+    if (mDatabase) mDatabase->SynchroniseEnded(GetFailureText());
   }
 };
 

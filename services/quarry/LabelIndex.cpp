@@ -85,6 +85,32 @@ void LabelIndex::CloseGap(unsigned int row) noexcept {
   CloseGapIn(mBare, row);
 }
 
+void LabelIndex::Reorder(Vantor::ArrayViewOfType<const unsigned int> order) {
+  // The lists are refilled walking the new rows in order, which leaves each
+  // ascending without a sort: first every old row's entries are gathered
+  // (the bare rows as entry mEntries.GetSize()), in one array by row.
+  const unsigned int rows = order.GetSize();
+  const unsigned int bare = mEntries.GetSize();
+  Vantor::Array<unsigned int> starts;
+  starts.SetSize(rows + 1);
+  const auto forEachRow = [&](auto&& visit) {
+    for (unsigned int e = 0; e <= bare; ++e)
+      for (const unsigned int row : e < bare ? mEntries[e].rows : mBare)
+        if (row < rows) visit(e, row);
+  };
+  forEachRow([&starts](unsigned int, unsigned int row) { ++starts[row + 1]; });
+  for (unsigned int row = 0; row < rows; ++row) starts[row + 1] += starts[row];
+  Vantor::Array<unsigned int> owners;
+  owners.SetSizeForOverwrite(starts[rows]);
+  Vantor::Array<unsigned int> filled(starts);
+  forEachRow([&owners, &filled](unsigned int e, unsigned int row) { owners[filled[row]++] = e; });
+  for (Entry& entry : mEntries) entry.rows.SetSize(0);
+  mBare.SetSize(0);
+  for (unsigned int row = 0; row < rows; ++row)
+    for (unsigned int k = starts[order[row]]; k < starts[order[row] + 1]; ++k)
+      (owners[k] < bare ? mEntries[owners[k]].rows : mBare).Append(row);
+}
+
 void LabelIndex::Clear() noexcept {
   mSlots.Clear();
   mEntries.Clear();

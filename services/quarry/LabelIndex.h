@@ -29,6 +29,9 @@ class LabelIndex {
   void Remove(unsigned int row, Keys keys);
   /// After row was removed from the table: the later rows move down by one.
   void CloseGap(unsigned int row) noexcept;
+  /// After the table's rows moved, row i taking the cells of row order[i]
+  /// (order naming each row once): every row number follows its cells.
+  void Reorder(Vantor::ArrayViewOfType<const unsigned int> order);
   void Clear() noexcept;
 
   /// Calls visit(key, entry) for each key a row carries, ascending.

@@ -54,8 +54,8 @@ class Query : public Vantor::ObjectOf<Vantor::State> {
   /// Per filter of a chain stage, its selected label keys.
   using TagChain = Vantor::Array<Vantor::Array<Vantor::Key32>>;
 
-  /// A new query of database, retaining it; its first GetResults resets it
-  /// to the database's schema.
+  /// A new query of database, retaining it, reset (Reset) for the schema
+  /// the database has now; a later schema resets it again.
   static Vantor::Reference<Query> Create(const Database& database);
 
   const Database& GetDatabase() const noexcept { return *mDatabase; }

@@ -41,13 +41,17 @@ Vantor::Reference<Query> Query::Create(const Database& database) {
   return query;
 }
 
-QueryImpl::QueryImpl(const Database& database) : Query(database), mTable(&database.GetTable()) {
-  // Both watches start one behind, so that the first GetResults recomputes.
-  mTableWatch.Watch(*mTable, mTable->GetChangeCount() - 1);
-  mVersionWatch.Watch(*this, GetChangeCount() - 1);
+QueryImpl::QueryImpl(const Database& database)
+    : Query(database), mSchemaHash(database.GetSchemaHash()), mTable(&database.GetTable()) {
   mQuickSearch.Reserve(16);
   mStages.Append(Stage());
   mStages[0].Append(Filter());
+  // Built for the schema it meets, a new query starts reset: a first
+  // GetResults that reset it dropped every stage set before it.
+  Reset();
+  // Both watches start one behind, so that the first GetResults recomputes.
+  mTableWatch.Watch(*mTable, mTable->GetChangeCount() - 1);
+  mVersionWatch.Watch(*this, GetChangeCount() - 1);
 }
 
 const ORV::Database::Column* QueryImpl::FindColumn(Vantor::Key32 column) const {

@@ -6,15 +6,16 @@
 #include "services/quarry/TableIndexImpl.h"
 #include "services/quarry/TextFold.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <utility>
 
-// The sort is a Hoare quicksort, run over the row numbers of the positions
-// instead of the rows themselves; the rows then move once (Table::Reorder).
-// Where the table keeps the column's order (TextOrder), that order is the
-// result as long as no two texts are equal, and no text is read; with equal
-// texts the quicksort still decides where each of them ends, so it runs over
-// the ranks the order gives, making the same swaps as over the texts.
+// The sort orders the row numbers, not the rows; the rows then move once
+// (Table::Reorder). Rows of equal text keep their order, so that the result
+// is the same whichever way it is found. Where the table keeps the column's
+// order (TextOrder), that order is the result and no text is read.
+// Otherwise a stable radix sort on the texts' folded prefixes orders the
+// rows, and only rows whose prefixes tie are compared by their texts: names
+// that repeat cost no more than names that do not.
 
 namespace Quarry {
 
@@ -26,81 +27,68 @@ using Bytes = Vantor::ArrayViewOfType<const unsigned char>;
 using Rows = Vantor::Array<unsigned int>;
 using Entries = Vantor::Array<TextOrder::Entry>;
 
-/// Hoare's quicksort of positions first to last (signed, as j may pass below
-/// first): rows[p] is the row at position p, less(a, b) compares two rows.
-/// The pivot is the row at the middle position when the pass starts.
-template <class Less>
-void QuickSort(Rows& rows, std::int64_t first, std::int64_t last, const Less& less) {
-  const unsigned int pivot = rows[static_cast<unsigned int>(first + (last - first) / 2)];
-  std::int64_t i = first;
-  std::int64_t j = last;
-  while (i <= j) {
-    while (less(rows[static_cast<unsigned int>(i)], pivot)) ++i;
-    while (less(pivot, rows[static_cast<unsigned int>(j)])) --j;
-    if (i > j) break;
-    std::swap(rows[static_cast<unsigned int>(i)], rows[static_cast<unsigned int>(j)]);
-    ++i;
-    --j;
+/// Bits of the prefix a radix pass sorts by.
+constexpr unsigned int kDigitBits = 8;
+constexpr unsigned int kDigits = 1u << kDigitBits;
+
+unsigned int DigitOf(std::uint64_t prefix, unsigned int shift) noexcept {
+  return static_cast<unsigned int>(prefix >> shift) & (kDigits - 1);
+}
+
+/// entries stably by their prefixes, lowest digit first; a pass over a
+/// digit that every prefix shares (the padding of short texts) is skipped.
+void RadixSort(Entries& entries) {
+  Entries scratch;
+  scratch.SetSizeForOverwrite(entries.GetSize());
+  for (unsigned int shift = 0; shift < 64; shift += kDigitBits) {
+    unsigned int counts[kDigits] = {};
+    for (const TextOrder::Entry& entry : entries) ++counts[DigitOf(entry.prefix, shift)];
+    if (counts[DigitOf(entries[0].prefix, shift)] == entries.GetSize()) continue;
+    unsigned int starts[kDigits];
+    for (unsigned int digit = 0, start = 0; digit < kDigits; start += counts[digit++]) starts[digit] = start;
+    for (const TextOrder::Entry& entry : entries) scratch[starts[DigitOf(entry.prefix, shift)]++] = entry;
+    entries.Swap(scratch);
   }
-  if (first < j) QuickSort(rows, first, j, less);
-  if (i < last) QuickSort(rows, i, last, less);
 }
 
-/// The rows in storage order: where the quicksort starts.
-Rows Identity(unsigned int count) {
-  Rows rows;
-  rows.SetSizeForOverwrite(count);
-  for (unsigned int row = 0; row < count; ++row) rows[row] = row;
-  return rows;
-}
-
-/// The sorted rows, by comparing texts; entries gets the order's entry of
-/// each sorted position (TextOrder::Entry).
+/// The sorted entries of every row, flagged where a text equals the one
+/// before: sorted by prefix, then each run of one prefix by its texts.
 template <class Element>
-Rows SortByTexts(const Table& table, const Column& column, Entries& entries) {
+Entries SortByTexts(const Table& table, const Column& column) {
   const unsigned int count = table.GetRecordCount();
   Vantor::Array<Bytes> texts;
-  texts.SetSize(count);
-  for (unsigned int row = 0; row < count; ++row) texts[row] = Detail::CellBlock(table, row, column);
-  Rows rows = Identity(count);
-  QuickSort(rows, 0, std::int64_t{count} - 1, [&texts](unsigned int a, unsigned int b) {
-    return Detail::CompareFolded<Element>(texts[a], texts[b]) < 0;
-  });
+  texts.SetSizeForOverwrite(count);
+  Entries entries;
   entries.SetSizeForOverwrite(count);
-  for (unsigned int p = 0; p < count; ++p) {
-    const bool equal = p > 0 && Detail::CompareFolded<Element>(texts[rows[p - 1]], texts[rows[p]]) == 0;
-    entries[p] = {Detail::FoldedPrefix<Element>(texts[rows[p]]), rows[p] | (equal ? TextOrder::kEqualsPrevious : 0)};
+  for (unsigned int row = 0; row < count; ++row) {
+    texts[row] = Detail::CellBlock(table, row, column);
+    entries[row] = {Detail::FoldedPrefix<Element>(texts[row]), row};
   }
-  return rows;
+  RadixSort(entries);
+  const auto compare = [&texts](const TextOrder::Entry& a, const TextOrder::Entry& b) {
+    return Detail::CompareFolded<Element>(texts[a.GetRow()], texts[b.GetRow()]);
+  };
+  for (unsigned int first = 0, end = 0; first < count; first = end) {
+    for (end = first + 1; end < count && entries[end].prefix == entries[first].prefix; ++end) {}
+    std::stable_sort(entries.begin() + first, entries.begin() + end,
+                     [&compare](const TextOrder::Entry& a, const TextOrder::Entry& b) { return compare(a, b) < 0; });
+    for (unsigned int p = first + 1; p < end; ++p)
+      if (compare(entries[p - 1], entries[p]) == 0) entries[p].row |= TextOrder::kEqualsPrevious;
+  }
+  return entries;
 }
 
-/// The rows of the kept order's entries, when they name every row once.
-bool RowsOfEntries(const Entries& entries, unsigned int count, Rows& rows) {
+/// The kept order's entries, when they name every row once.
+bool FollowOrder(const TextOrder& kept, unsigned int count, Entries& entries) {
+  kept.CopyTo(entries);
   if (entries.GetSize() != count) return false;
-  rows.SetSizeForOverwrite(count);
   Vantor::Array<bool> seen;
   seen.SetSize(count);
-  for (unsigned int p = 0; p < count; ++p) {
-    const unsigned int row = entries[p].GetRow();
+  for (const TextOrder::Entry& entry : entries) {
+    const unsigned int row = entry.GetRow();
     if (row >= count || seen[row]) return false;
     seen[row] = true;
-    rows[p] = row;
   }
-  return true;
-}
-
-/// The sorted rows from the kept order's entries; false when they do not
-/// name every row once (then rows means nothing). Equal texts are ranked
-/// alike, and the quicksort over the ranks places them.
-bool FollowOrder(const TextOrder& kept, unsigned int count, Rows& rows, Entries& entries) {
-  kept.CopyTo(entries);
-  if (!RowsOfEntries(entries, count, rows)) return false;
-  if (kept.GetEqualCount() == 0) return true;
-  Rows ranks;
-  ranks.SetSize(count);
-  for (unsigned int p = 1; p < count; ++p) ranks[rows[p]] = ranks[rows[p - 1]] + !entries[p].EqualsPrevious();
-  rows = Identity(count);
-  QuickSort(rows, 0, std::int64_t{count} - 1, [&ranks](unsigned int a, unsigned int b) { return ranks[a] < ranks[b]; });
   return true;
 }
 
@@ -111,14 +99,14 @@ void Sort(Table& table, const Column& column) {
   if (count < 2) return;
   TableIndexImpl* index = TableIndexImpl::Of(table);
   const TextOrder* kept = index ? index->GetOrder(column) : nullptr;
-  Rows rows;
-  // The order's entry of each sorted position: equal texts stay equal
-  // wherever the quicksort put them.
   Entries entries;
-  if (!kept || !FollowOrder(*kept, count, rows, entries)) {
+  if (!kept || !FollowOrder(*kept, count, entries)) {
     const bool wide = static_cast<const ColumnData&>(column.GetClientData()).type == DataType::kWString;
-    rows = wide ? SortByTexts<unsigned short>(table, column, entries) : SortByTexts<char>(table, column, entries);
+    entries = wide ? SortByTexts<unsigned short>(table, column) : SortByTexts<char>(table, column);
   }
+  Rows rows;
+  rows.SetSizeForOverwrite(count);
+  for (unsigned int p = 0; p < count; ++p) rows[p] = entries[p].GetRow();
   table.Reorder(rows);
   if (index) index->SetSorted(table, column, entries);
 }

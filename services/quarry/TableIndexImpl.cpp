@@ -186,9 +186,11 @@ void TableIndexImpl::OnSwap(const Table& table, unsigned int a, unsigned int b) 
   DropOrder();
 }
 
-void TableIndexImpl::OnReorder(const Table& table, Vantor::ArrayViewOfType<const unsigned int>) noexcept {
+void TableIndexImpl::OnReorder(const Table&, Vantor::ArrayViewOfType<const unsigned int> order) noexcept {
   if (mStale) return;
-  FillLabels(table);
+  // The rows keep their labels: only their numbers change, so nothing is
+  // read from the cells again.
+  for (LabelColumn& column : mLabels) column.labels.Reorder(order);
   DropOrder();
 }
 

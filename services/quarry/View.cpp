@@ -15,6 +15,7 @@
 #include "framework/gui/widgets/SetOnMenuSelect.h"
 #include "framework/gui/widgets/Window.h"
 #include "framework/system/Services.h"
+#include "services/quarry/Cloud.h"
 #include "services/quarry/Constants.h"
 #include "services/quarry/DatabaseViewImpl.h"
 #include "services/quarry/Header.h"
@@ -129,6 +130,15 @@ class ViewImpl final : public View {
     if (mDatabaseView.Get()) mDatabaseView->SetStyle(*mContentStyle);
   }
 
+  /// A line of text floated over the overlay's middle.
+  static void AddMessage(Object& overlay, const GLX::Style& style, Vantor::WStringView text) {
+    auto& message = *new (Vantor::Heap{}) Object();
+    message.SetStyle(style);
+    GLX::SetText(message, Vantor::WString(text), Vantor::Key32());
+    message.SetAlignment(GLX::kPositioningFloat, GLX::kOrientationCenter, GLX::kOrientationCenter);
+    message.SetParent(overlay);
+  }
+
   /// The shell's login wizard over the view's window; a sign-in updates the view.
   static void ShowLoginDialog(ViewImpl& view, const GLX::Style& style) {
     if (!view.GetWindow().IsA<GLX::Window>()) return;
@@ -145,6 +155,8 @@ class ViewImpl final : public View {
       const GLX::Style& overlayStyle = Child(GetAppliedStyle(), "Overlay");
       Object& overlay = ORV::AquireOverlay(*this, true, GLX::kOverlayID, overlayStyle);
       if (!overlay.GetFirst()) {
+        // Signed out by the server, not by the user: say so over the button.
+        if (Cloud::HasSignInEnded()) AddMessage(overlay, Child(overlayStyle, "Message"), kSignInEndedMessage);
         auto& login = *new (Vantor::Heap{}) GLX::Button();
         login.SetStyle(Child(overlayStyle, "Button"));
         GLX::SetText(login, Vantor::WString(kLogin), Vantor::Key32());
@@ -313,7 +325,9 @@ class ViewImpl final : public View {
   void OnRepositoriesFailed(Vantor::Key32 domain) {
     if (domain == kLocalDomain || !mWaiting.Get()) return;
     const GLX::Core::Context access;
-    GLX::SetText(*mWaiting, Vantor::WString(kNoConnection), Vantor::Key32());
+    GLX::SetText(*mWaiting, Vantor::WString(Cloud::GetFailureText()), Vantor::Key32());
+    // The server refused the sign-in: the view shows it signed out.
+    if (Cloud::HasSignInEnded()) Update();
   }
 
   Vantor::Reference<Session> mSession{&Session::Aquire(false)};

@@ -45,6 +45,8 @@ class View : public Vantor::GLX::Object {
   static constexpr Vantor::WStringView kContactingServer{L"Contacting server...", 20};
   static constexpr Vantor::WStringView kNoConnection{L"No Connection", 13};
   static constexpr Vantor::WStringView kLogin{L"Login", 5};
+  /// Over "Login" once the server refused the sign-in.
+  static constexpr Vantor::WStringView kSignInEndedMessage{L"Your sign-in has ended", 22};
   static constexpr Vantor::WStringView kPercent{L"%", 1};
   /// The namespace whose repositories answer at once.
   static constexpr Vantor::Key32 kLocalDomain{"local"};

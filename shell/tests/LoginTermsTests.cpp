@@ -38,7 +38,8 @@ TEST(LoginTermsTest, TheFirstLineIsTheTitleAndEveryOtherLineWithTextAParagraph) 
   const Case cases[] = {
       {"Title\nOne\n\nTwo\n", "Title", {"One", "Two"}},
       {"Title\r\nOne\r\n\r\nTwo", "Title", {"One", "Two"}},
-      {"Title\n[1] Numbered\n[a]b\n", "Title", {" Numbered", "b"}},
+      // The blank after a marker used to begin the paragraph.
+      {"Title\n[1] Numbered\n[a]b\n[2]   Three\n", "Title", {"Numbered", "b", "Three"}},
       // Only a leading marker goes, and only up to its first "]".
       {"T\nSee [2] here\n[x]]y\n", "T", {"See [2] here", "]y"}},
       {"T\n[no end\n", "T", {"[no end"}},
@@ -53,6 +54,12 @@ TEST(LoginTermsTest, TheFirstLineIsTheTitleAndEveryOtherLineWithTextAParagraph) 
   }
 }
 
+TEST(LoginTermsTest, AnotherTextIsAnotherVersion) {
+  EXPECT_EQ(Read("T\nOne\n").version, Read("T\nOne\n").version);
+  EXPECT_NE(Read("T\nOne\n").version, Read("T\nOne.\n").version);
+  EXPECT_NE(ReadTerms(CloudServicesTerms).version, ReadTerms(UserAccountTerms).version);
+}
+
 TEST(LoginTermsTest, BothTermsAreStoredPackedAndScrambledAndReadWithATitleAndParagraphs) {
   for (const Resources::Item* item : {&CloudServicesTerms, &UserAccountTerms}) {
     EXPECT_NE(item->GetScrambleSeed(), 0u);
@@ -60,7 +67,10 @@ TEST(LoginTermsTest, BothTermsAreStoredPackedAndScrambledAndReadWithATitleAndPar
     const Terms terms = ReadTerms(*item);
     EXPECT_FALSE(terms.title.Empty());
     ASSERT_GE(terms.paragraphs.GetSize(), 3u);
-    for (const WString& paragraph : terms.paragraphs) EXPECT_NE(paragraph[0], L'[') << "markers are dropped";
+    for (const WString& paragraph : terms.paragraphs) {
+      EXPECT_NE(paragraph[0], L'[') << "markers are dropped";
+      EXPECT_NE(paragraph[0], L' ') << "and the blanks after them";
+    }
   }
   EXPECT_EQ(Narrow(ReadTerms(CloudServicesTerms).title), "Orvane Cloud Services Terms");
   EXPECT_EQ(Narrow(ReadTerms(UserAccountTerms).title), "Orvane Account Terms");

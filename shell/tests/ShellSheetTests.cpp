@@ -180,7 +180,7 @@ TEST_F(ShellSheet, BlocksHoldTheirChildrenStatesAndGeometry) {
       {"Wizard > Option", "size", {20}},
       {"Wizard > ActionButton", "size", {40}},
       {"Wizard > ActionButton", "margin", {0, 4, 0, 12}},
-      {"Paragraph", "margin", {0, 10}},
+      {"Paragraph", "margin", {0, 10, 16, 10}},
       {"Message", "margin", {12, 8}},
       {"Busy", "size", {96}},
       {"Notifications", "margin", {10, 8}},

@@ -1,7 +1,8 @@
 // libFuzzer target: one input loaded as an MP3 file (user files, downloaded
 // loops). The loader must stay inside the input and give either nothing or
-// a stereo sample at an MPEG-1 rate, whole Layer III frames of finite
-// values; loading the same bytes twice gives the same sample.
+// a stereo sample at an MPEG-1 rate of finite values, no longer than the
+// input's frames hold, whatever its gapless fields claim (GaplessInfo.h);
+// loading the same bytes twice gives the same sample.
 
 #include "framework/core/file/MemoryReader.h"
 #include "framework/core/fuzz/FuzzCheck.h"
@@ -17,6 +18,9 @@ namespace {
 
 /// Samples per channel of an MPEG-1 Layer III frame.
 constexpr unsigned int kFrameLength = 1152;
+/// Bytes of the smallest MPEG-1 Layer III frame: a free-format one may hold
+/// no more than its header and a mono frame's side information.
+constexpr std::size_t kSmallestFrame = 4 + 17;
 
 struct Loaded {
   bool loaded = false;
@@ -51,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Vantor::Fuzz::Check(first.channels == 2, "a loaded MP3 is stereo");
   Vantor::Fuzz::Check(first.rate == 32000.0f || first.rate == 44100.0f || first.rate == 48000.0f,
                       "at the rate of an MPEG-1 frame");
-  Vantor::Fuzz::Check(first.frames % kFrameLength == 0, "of whole frames");
+  Vantor::Fuzz::Check(first.frames <= (size / kSmallestFrame + 1) * kFrameLength, "no more than the frames hold");
   for (const float value : first.samples) Vantor::Fuzz::Check(std::isfinite(value), "of finite samples");
   const Loaded second = Load(bytes);
   Vantor::Fuzz::Check(second.rate == first.rate && second.frames == first.frames &&

@@ -32,6 +32,19 @@ class MP3Test : public DSP::Testing::SampleTest {
     Run("lame --silent -b 128 " + options + " '" + Native("source.wav") + "' '" + Native(name) + "' 2>&1", &status);
     ASSERT_EQ(status, 0);
   }
+
+  /// A 440 Hz sine of channels at rate, length as sox's synth takes it ("1" a second, "441s" frames), in
+  /// stem.wav, encoded by lame with options (the bit rate among them) into stem.mp3.
+  void EncodeSine(const std::string& stem, unsigned int rate, const std::string& length, const std::string& options,
+                  unsigned int channels = 2) {
+    int status = 0;
+    Run("sox -n -r " + std::to_string(rate) + " -b 16 -c " + std::to_string(channels) + " '" + Native(stem + ".wav") +
+            "' synth " + length + " sine 440 vol 0.5 2>&1",
+        &status);
+    ASSERT_EQ(status, 0);
+    Run("lame --silent " + options + " '" + Native(stem + ".wav") + "' '" + Native(stem + ".mp3") + "' 2>&1", &status);
+    ASSERT_EQ(status, 0);
+  }
 };
 
 }  // namespace Plexa::Engine::Testing

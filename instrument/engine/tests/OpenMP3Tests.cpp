@@ -1,3 +1,4 @@
+#include "instrument/engine/GaplessInfo.h"
 #include "instrument/engine/OpenMP3Decoder.h"
 #include "instrument/engine/OpenMP3Frame.h"
 #include "instrument/engine/OpenMP3Iterator.h"
@@ -114,15 +115,26 @@ class OpenMP3DecoderTest : public Plexa::Engine::Testing::MP3Test {
   }
 };
 
+// The loader leaves out the encoder's delay and padding; the rest is the
+// same decoding sample for sample.
 TEST_F(OpenMP3DecoderTest, FramesFedInPiecesDecodeAsTheWholeFileLoaderDecodesThem) {
   for (const unsigned int channels : {2u, 1u}) {
     const std::string name = channels == 2 ? "stereo.mp3" : "mono.mp3";
     Encode(name, channels == 1 ? "-m m" : "", channels);
     const Vantor::Reference<DSP::Sample> whole = Retrieve(name);
-    ASSERT_GT(whole->GetFrames(), 44100u) << name;
+    ASSERT_EQ(whole->GetFrames(), 44100u) << name;
     const std::string file = ReadNative(Native(name));
+    Plexa::Engine::Detail::GaplessInfo gap;
+    ASSERT_TRUE(Plexa::Engine::Detail::ReadGaplessInfo(
+        {reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned int>(file.size())}, gap));
+    // The decoder's own delay: its synthesis filter bank's 529 samples.
+    const unsigned int skipped = gap.delay + 529;
     for (unsigned int channel = 0; channel < 2; ++channel) {
-      EXPECT_EQ(DecodeInPieces(file, channel), DSP::Testing::Plane(*whole, channel)) << name << ", channel " << channel;
+      const std::vector<float> pieces = DecodeInPieces(file, channel);
+      ASSERT_GE(pieces.size(), skipped + whole->GetFrames()) << name;
+      EXPECT_EQ(std::vector<float>(pieces.begin() + skipped, pieces.begin() + skipped + whole->GetFrames()),
+                DSP::Testing::Plane(*whole, channel))
+          << name << ", channel " << channel;
     }
   }
 }

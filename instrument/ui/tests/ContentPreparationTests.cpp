@@ -1,9 +1,11 @@
 #include "instrument/ui/ContentPreparation.h"
 
+#include "audio/dsp/Library.h"
 #include "audio/network/Library.h"
 #include "framework/core/Conversions.h"
 #include "framework/system/Library.h"
 #include "framework/system/Services.h"
+#include "instrument/engine/SampleLoaders.h"
 #include "instrument/ui/tests/AdminTesting.h"
 #include "instrument/ui/tests/ContentPreparationTesting.h"
 #include "instrument/ui/tests/ServerWritesTesting.h"
@@ -310,7 +312,7 @@ TEST_F(ContentPreparationTest, AFailingEncoderLeavesNoPreviewAndPublishesTheOrig
   EXPECT_FALSE(std::filesystem::exists(Work() + "preview.mp3"));
   // The preview and the sample's copy stay for a look.
   EXPECT_TRUE(std::filesystem::exists(Work() + "preview.wav"));
-  EXPECT_TRUE(std::filesystem::exists(Work() + "0-kick.wav"));
+  EXPECT_TRUE(std::filesystem::exists(Work() + "Groove/kick.wav"));
   EXPECT_EQ(Calls().size(), 2u);
 }
 
@@ -352,6 +354,48 @@ TEST_F(ContentPreparationTest, DebiansLameEncodesThePreviewAt128Kbits) {
   EXPECT_NE(probe.find("sample_rate=44100"), std::string::npos) << probe;
   EXPECT_NE(probe.find("channels=2"), std::string::npos) << probe;
   EXPECT_TRUE(std::filesystem::is_empty(Work()));
+}
+
+// The published preset used to name its samples by the publisher's work
+// folder, a temporary one of kerf-publish, which no client has.
+TEST_F(ContentPreparationTest, APublishedPresetNamesItsSamplesBesideItAndOpensThemEmbeddedAnywhere) {
+  if (!std::filesystem::exists("/usr/bin/lame")) GTEST_SKIP() << "lame is not installed";
+  // The sample library with the loader the product registers with its engine.
+  const Vantor::Reference<Vantor::Object> samples = DSP::AquireLibrary(ORV::global->GetResourcePool(), &DSP::Sample::Create);
+  DSP::Sample::RegisterFormat(kMP3, &Engine::LoadMP3);
+  Sox(mHome + "/presets/a/kick.wav", 4410);
+  Sox(mHome + "/presets/b/kick.aif", 2205);
+  MakePreset(mHome + "/presets/Embedded.tpv", {mHome + "/presets/a/kick.wav", mHome + "/presets/b/kick.aif"});
+  PreviewEngine::sTicks = 0;
+  const Vantor::Reference<PublishData, false> data = Prepare("/usr/bin/lame", {mHome + "/presets/Embedded.tpv"});
+  ASSERT_NE(data.Get(), nullptr);
+  ASSERT_EQ(data->items.GetSize(), 1u);
+  EXPECT_TRUE(std::filesystem::is_empty(Work()));
+  // Only the preset's own copies are left to open the samples from.
+  std::filesystem::create_directories(mHome + "/downloads");
+  const std::string downloaded = SaveBytes(data->items[0].content, "downloads/Embedded.tpv");
+  // sox's synth runs at its own rate: the files hold what it resampled.
+  const unsigned int kick = std::stoul(Soxi("-s", mHome + "/presets/a/kick.wav"));
+  const unsigned int other = std::stoul(Soxi("-s", mHome + "/presets/b/kick.aif"));
+  std::filesystem::remove_all(mHome + "/presets");
+  {
+    Vantor::File::ResourcePool& pool = ORV::global->GetResourcePool();
+    const Vantor::File::FileSystem::Lock lock(pool.GetFileSystem());
+    pool.Flush(lock);
+  }
+  Vantor::Reference<Nodal::Network, false> network(new (Vantor::Heap{}) Nodal::Network(ORV::global->GetResourcePool()));
+  Vantor::Reference<PreviewEngine, false> engine(new (Vantor::Heap{}) PreviewEngine(*network));
+  ASSERT_TRUE(engine->Open(Wide(downloaded)));
+  Nodal::Module::ResourceMap resources;
+  engine->CollectResources(resources);
+  std::map<std::string, unsigned int> frames;
+  for (const auto& resource : resources) {
+    const Vantor::Reference<DSP::Sample> sample = DSP::Sample::Retrieve(resource.key.GetView());
+    EXPECT_FALSE(sample->IsFailedLoad()) << Narrow(resource.key);
+    frames[Narrow(resource.key)] = sample->GetFrames();
+  }
+  // One stem each, the MP3 of each as long as the sample it was made from.
+  EXPECT_EQ(frames, (std::map<std::string, unsigned int>{{"Embedded/kick.mp3", kick}, {"Embedded/kick 1.mp3", other}}));
 }
 
 // Publishing.

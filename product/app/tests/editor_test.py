@@ -771,7 +771,7 @@ class StoreSignIn:
         shot = self.clicked(STORE_LOGIN, self.closeSetup())
         # "Agree" goes on once the service terms have been scrolled to their end.
         xdotool("mousemove", "--window", self.window, *WIZARD_TERMS)
-        xdotool("click", "--repeat", 40, "--delay", 30, 5)
+        xdotool("click", "--repeat", 60, "--delay", 30, 5)
         self.until(lambda shot: shot[WIZARD_RIGHT[1], WIZARD_RIGHT[0], 2] >= 150, "the terms never let Agree on")
         # The login page focuses its empty email field.
         shot = self.clicked(WIZARD_RIGHT, shot)
@@ -854,8 +854,9 @@ class Serve:
 SERVE_ADMIN, SERVE_PASSWORD = "admin@kerf.local", "serve-test-password"
 FACTORY_ENTRY, FACTORY_ENTRY_ROW = (73, 193), (slice(187, 200), slice(25, 120))
 SEARCH_BOX, SEARCH_CLEAR, FIRST_RECORD, LIST_EMPTY = (98, 90), (13, 90), (40, 115), (130, 400)
-# The preset's name in the header.
+# The preset's name in the header; the tempo and beats fields of its loop.
 PRESET_NAME = (slice(4, 28), slice(376, 500))
+TEMPO_AND_BEATS = (slice(441, 459), slice(600, 980))
 RECORD_ROW, RECORD_COUNT, SEARCH_TEXT = (slice(106, 124), slice(0, 200)), (slice(82, 99), slice(200, 258)), \
     (slice(82, 99), slice(26, 190))
 
@@ -939,14 +940,17 @@ class EditorServe(Served):
         before = (os.path.getsize(self.capture) - 44) // 8
         self.click(*FIRST_RECORD)
         self.until_sounds(before, "the preview")
-        # A double-click opens its preset, downloaded from the server: the factory preset's name over its loop in
-        # eight slices (the loop the publishing encoded, whose MP3 frames make it a little longer than the WAV).
+        # A double-click opens its preset, downloaded from the server: the factory preset as a fresh start shows
+        # it, its name over its loop in eight slices at their places, at its tempo and beats. The loop the
+        # publishing encoded used to come back a little longer (the encoder's delay and padding), at 122.5 BPM
+        # and 3.9 beats, its slices off their hits.
         self.assertEqual(len(self.markers(cleared)), 4, "the test's loop was open")
         self.click(*FIRST_RECORD, repeat=2)
         opened = self.screenshot(unlike=cleared)
         expected = pictures.pixels(os.path.join(REFERENCES, "editor-1-empty.png"))
         self.assertAgrees(opened[PRESET_NAME], expected[PRESET_NAME], "9-serve-opened")
-        self.assertEqual(len(self.markers(opened)), 8, "the factory preset's slices")
+        self.assertEqual(self.markers(opened), self.markers(expected), "the factory preset's slices")
+        self.assertAgrees(opened[TEMPO_AND_BEATS], expected[TEMPO_AND_BEATS], "9-serve-tempo")
         self.quit()
 
 

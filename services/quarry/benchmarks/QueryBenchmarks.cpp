@@ -12,7 +12,8 @@
 //   Tag/...            a tag stage on a Tags column (0-3 of 24)     SELECT id FROM tags WHERE tag = ? (one row a tag)
 //   Folder/...         a folder stage: the rows without a value, or SELECT id WHERE folder IS ? (NULL or a folder)
 //                      one folder of 40, by turns
-//   Sort/64, Sort/256  the text sort of 100,000 texts of n bytes    SELECT id ORDER BY text COLLATE NOCASE
+//   TextSort/64, /256  the text sort of 100,000 texts of n bytes    SELECT id ORDER BY text COLLATE NOCASE
+//   TextSort/0         the same of 12 names that repeat             the same
 //
 // Each prints "peer_ratio" (SQLite's time over ours, above 1 ours is
 // faster) with SQLite's columns unindexed ("NOT INDEXED"), and
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -387,20 +389,38 @@ void Fill(benchmark::State& state) {
 }
 BENCHMARK(Fill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+/// What a user's library names its samples by: a dozen names, each on
+/// thousands of rows.
+constexpr const char* kSampleNames[] = {"Kick",  "Snare", "Clap",  "Hat Closed", "Hat Open", "Ride",
+                                        "Crash", "Tom",   "Rim",   "Shaker",     "Perc",     "Bass"};
+
+/// A row's text: a random one of length bytes, or with length 0 one of
+/// kSampleNames.
+std::string SortText(std::mt19937& random, unsigned int length) {
+  if (length > 0) return RandomText(random, length);
+  return kSampleNames[random() % std::size(kSampleNames)];
+}
+
+/// The text sort of kRows rows, which also carry a label column, as a user's
+/// records do, against SQLite ordering the same texts by its index on them.
+/// The table keeps the order of Text, so the sort follows it; Arg 0 sorts
+/// repeated names (kSampleNames), other Args random texts of that length.
 void TextSort(benchmark::State& state) {
   const auto length = static_cast<unsigned int>(state.range(0));
   const Vantor::Reference<Vantor::Object> files(&Vantor::File::AquireLibrary(Vantor::AquireLibrary()));
-  const Vantor::Reference<Store> database(new (Vantor::Heap{}) Store(R"(<S><Structure><CString id="Text"/></Structure></S>)"));
+  const Vantor::Reference<Store> database(new (Vantor::Heap{}) Store(
+      R"(<S><Structure><CString id="Text"/><Enum id="Type"/></Structure></S>)"));
   Sqlite sqlite;
   sqlite.Run("CREATE TABLE s (id INTEGER PRIMARY KEY, text TEXT)");
   sqlite.Run("BEGIN");
   sqlite3_stmt* insert = sqlite.Prepare("INSERT INTO s VALUES (?, ?)");
   std::mt19937 random(11);
   for (unsigned int id = 0; id < kRows; ++id) {
-    const std::string text = RandomText(random, length);
+    const std::string text = SortText(random, length);
+    const std::string type = LabelName(random() % kLabels);
     Vantor::Data::Dynamic record;
-    SetMetaData(record, DataType::kCString, Vantor::Key32("Text"),
-                Vantor::CStringView(text.data(), static_cast<unsigned int>(text.size())), false);
+    SetMetaData(record, DataType::kCString, Vantor::Key32("Text"), View(text), false);
+    SetMetaData(record, DataType::kEnum, Vantor::Key32("Type"), View(type), false);
     Table::RecordType row = database->GetTable().AddRecord();
     MetaDataToRecord(record, row);
     sqlite3_bind_int(insert, 1, static_cast<int>(id));
@@ -422,7 +442,9 @@ void TextSort(benchmark::State& state) {
     state.ResumeTiming();
     const Clock::time_point start = Clock::now();
     Sort(*copy, column);
-    ours += Seconds(start);
+    const double seconds = Seconds(start);
+    ours += seconds;
+    state.SetIterationTime(seconds);
     state.PauseTiming();
     Clock::time_point peerStart = Clock::now();
     benchmark::DoNotOptimize(Sqlite::Collect(plain, ids));
@@ -437,7 +459,7 @@ void TextSort(benchmark::State& state) {
   state.counters["peer_ratio"] = peer / ours;
   state.counters["indexed_ratio"] = peerIndexed / ours;
 }
-BENCHMARK(TextSort)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(TextSort)->Arg(0)->Arg(64)->Arg(256)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace Quarry

@@ -44,8 +44,7 @@ class QueryTest : public Testing::StoreTest {
     for (const QueryRow& row : rows) Testing::AddQueryRow(database.GetTable(), row);
     return database;
   }
-  /// A new query of database that has met its schema: a new query resets at
-  /// its first GetResults.
+  /// A new query of database that has answered once already.
   static Vantor::Reference<Query> Settled(const Database& database) {
     Vantor::Reference<Query> query = Query::Create(database);
     query->GetResults();
@@ -136,10 +135,14 @@ TEST_F(QueryTest, StagesAndTheQuickSearchKeepTheRowsTheyDescribeInTableOrder) {
        {3}},
   };
   Database& database = Fill(1);
-  for (const Case& c : cases) {
-    const Vantor::Reference<Query> query = Settled(database);
-    c.set(*query);
-    EXPECT_EQ(ResultRows(*query), c.rows) << c.what;
+  // A new query used to reset at its first GetResults, dropping every
+  // stage and search set before it.
+  for (const bool fresh : {false, true}) {
+    for (const Case& c : cases) {
+      const Vantor::Reference<Query> query = fresh ? Query::Create(database) : Settled(database);
+      c.set(*query);
+      EXPECT_EQ(ResultRows(*query), c.rows) << c.what << (fresh ? ", on a new query" : "");
+    }
   }
 }
 
@@ -385,6 +388,50 @@ TEST_F(QueryTest, AResetQueryHoldsItsDefaultStagesOrItsSavedDefault) {
     for (int i = 0; i < 4; ++i) expected.push_back(static_cast<unsigned char>(word >> (8 * i)));
   expected.insert(expected.end(), {1, 0, 'x', 0});
   EXPECT_EQ(Encoded(*query), expected);
+}
+
+TEST_F(QueryTest, ANewQueryKeepsWhatIsSetBeforeItsFirstResultsBesideItsDefaultStages) {
+  SchemaDatabase& database = OpenWith(14, R"(<S><Structure><UInt32 id="Size"/><Enum id="Kind" flags="default"/>
+</Structure></S>)");
+  Table& table = database.GetTable();
+  for (const std::uint32_t size : {1u, 2u, 3u}) table.AddRecord().Write(*Database::GetColumnByID(table, kSize), &size);
+  const Vantor::Key32 kind("Kind");
+  struct Case {
+    const char* what;
+    std::function<void(Query&)> set;
+    std::vector<std::uint32_t> stages;
+    Rows rows;
+  };
+  const std::vector<Case> cases = {
+      {"nothing: the default stage", [](Query&) {}, {kind.GetValue()}, {0, 1, 2}},
+      {"a range stage", [](Query& q) { q.SetStage(kSize, 2, 4); }, {kind.GetValue(), kSize.GetValue()}, {1, 2}},
+      {"the default stage removed", [kind](Query& q) { q.RemoveStage(kind); }, {}, {0, 1, 2}},
+      {"a decoded query",
+       [](Query& q) {
+         const Vantor::Reference<Query> source = Settled(q.GetDatabase());
+         source->RemoveStage(Vantor::Key32("Kind"));
+         source->SetStage(kSize, 3, 4);
+         const std::vector<unsigned char> bytes = Encoded(*source);
+         Vantor::Data::Decoder decoder(Vantor::ArrayViewOfType<const unsigned char>(bytes.data(), bytes.size()));
+         q.Decode(decoder);
+       },
+       {kSize.GetValue()},
+       {2}},
+  };
+  for (const Case& c : cases) {
+    const Vantor::Reference<Query> query = Query::Create(database);
+    c.set(*query);
+    EXPECT_EQ(ResultRows(*query), c.rows) << c.what;
+    std::vector<std::uint32_t> stages;
+    for (const Query::Stage& stage : query->GetStages()) stages.push_back(stage[0].column.GetValue());
+    EXPECT_EQ(stages, c.stages) << c.what;
+  }
+  // A query made before a new schema still resets when it meets it.
+  const Vantor::Reference<Query> query = Query::Create(database);
+  query->SetStage(kSize, 2, 4);
+  database.Initalise(*Testing::ReadSchema(R"(<S><Structure><UInt32 id="Size"/></Structure></S>)"), 15);
+  query->GetResults();
+  EXPECT_TRUE(query->GetStages().Empty());
 }
 
 TEST_F(QueryTest, AStageOnAColumnThatWentIsDroppedAndTheSearchFindsNothingWithoutTextColumns) {

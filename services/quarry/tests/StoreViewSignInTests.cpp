@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -130,12 +131,24 @@ class StoreViewSignInTest : public ::testing::Test {
 
   Header& GetHeader() { return static_cast<DatabaseViewImpl&>(mView->GetDatabaseView()).GetHeader(); }
   std::string RepositoryText() { return Shown(GetHeader().GetRepositoryPopup()); }
+  /// The view's overlay, or null while none shows.
+  GLX::Object* Overlay() {
+    for (GLX::Core::Object* at = mView->GetFirst(); at; at = at->GetNext())
+      if (static_cast<GLX::Object&>(*at).GetID() == GLX::kOverlayID) return static_cast<GLX::Object*>(at);
+    return nullptr;
+  }
   /// The overlay's Login button, or null when no overlay shows one.
   GLX::Object* LoginButton() {
-    for (GLX::Core::Object* at = mView->GetFirst(); at; at = at->GetNext())
-      if (static_cast<GLX::Object&>(*at).GetID() == GLX::kOverlayID && at->GetFirst())
-        return static_cast<GLX::Object*>(at->GetFirst());
-    return nullptr;
+    GLX::Object* overlay = Overlay();
+    return overlay ? Find<GLX::Button>(*overlay) : nullptr;
+  }
+  /// The texts the overlay shows besides its button's.
+  std::vector<std::string> OverlayTexts() {
+    std::vector<std::string> texts;
+    if (GLX::Object* overlay = Overlay())
+      for (GLX::Core::Object* at = overlay->GetFirst(); at; at = at->GetNext())
+        if (!at->IsA<GLX::Button>()) texts.push_back(Shown(static_cast<GLX::Object&>(*at)));
+    return texts;
   }
   ORV::Wizard* Wizard() { return Find<ORV::Wizard>(mWindow->GetForeground()); }
   GLX::Button* Right() {
@@ -213,6 +226,42 @@ TEST_F(StoreViewSignInTest, SigningInThroughTheLoginButtonShowsTheRepositoryAndO
       << RepositoryText();
   EXPECT_EQ(Entries(*MainMenu(false)).back(), "Login");
   // Logout's restart runs at the next tick; the session still lives, so the folders stay.
+  Vantor::System::TickMainTimer();
+}
+
+// A token the server ended (or no longer knows) used to leave the pane
+// saying "No Connection", signed in as it seemed.
+TEST_F(StoreViewSignInTest, ATokenTheServerEndedSaysTheSignInEndedAndOffersLogin) {
+  ASSERT_TRUE(SignInAs("admin@example.com", "secret09"));
+  mView->Update();
+  ASSERT_TRUE(FramesUntil([&] { return LoginButton() == nullptr && RepositoryText() == "Drums"; })) << RepositoryText();
+  // The server ends the token, as it does one that expired; the client still holds it.
+  Vantor::Reference<tether::Detail::HttpRequest> signOut(&tether::Detail::CreateRequest(
+      tether::Detail::GetLoginURL(), tether::Detail::Chunk(tether::Detail::kSignOut, Vantor::Array<unsigned char>()),
+      tether::Detail::OrNull(tether::Detail::ResponseCallback()), tether::Detail::OrNull(tether::Detail::Callback())));
+  ASSERT_TRUE(ServiceClient::Settle());
+  ASSERT_NE(tether::GetUserID(), 0u);
+  std::vector<std::string> activities;
+  mView->GetDatabaseView().GetDatabase().Synchronise();
+  EXPECT_TRUE(FramesUntil([&] {
+    activities.push_back(Shown(GetHeader().GetActivityLabel()));
+    return LoginButton() != nullptr;
+  })) << "the refused token signs the view out";
+  EXPECT_EQ(tether::GetUserID(), 0u);
+  EXPECT_EQ(Shown(*LoginButton()), "Login");
+  EXPECT_EQ(OverlayTexts(), std::vector<std::string>{"Your sign-in has ended"});
+  EXPECT_EQ(std::count(activities.begin(), activities.end(), "No Connection"), 0);
+  EXPECT_EQ(Narrow(Vantor::WString(Cloud::GetFailureText())), "Sign-in Ended");
+
+  // Signed in again, then out by the user's own Logout: a plain Login.
+  ASSERT_TRUE(SignInAs("admin@example.com", "secret09"));
+  mView->Update();
+  ASSERT_TRUE(FramesUntil([&] { return LoginButton() == nullptr; }));
+  EXPECT_EQ(Narrow(Vantor::WString(Cloud::GetFailureText())), "No Connection");
+  tether::Logout();
+  mView->Update();
+  ASSERT_TRUE(FramesUntil([&] { return LoginButton() != nullptr; }));
+  EXPECT_EQ(OverlayTexts(), std::vector<std::string>{});
   Vantor::System::TickMainTimer();
 }
 

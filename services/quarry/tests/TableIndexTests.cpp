@@ -1,7 +1,7 @@
 // The record table's index under random writes: after every change its label
 // indexes must hold what the cells hold and its kept order must be the rows
-// sorted by their text, and a sort through the kept order must move every row
-// where the quicksort over the texts moves it.
+// sorted by their text, and a sort, through the kept order or over the
+// texts, must leave the rows stably sorted.
 
 #include "services/quarry/Cells.h"
 #include "services/quarry/ColumnData.h"
@@ -99,27 +99,12 @@ std::vector<unsigned int> EntriesByText(const Table& table, const Column& column
   return rows;
 }
 
-/// The quicksort of the rows themselves by the text of column, swapping
-/// rows as the record store always has: what Sort must give, byte for byte.
-void QuickSortRows(Table& table, const Column& column, std::int64_t first, std::int64_t last) {
-  const auto less = [&](Vantor::ArrayViewOfType<const unsigned char> a,
-                        Vantor::ArrayViewOfType<const unsigned char> b) {
-    return (IsWide(column) ? Detail::CompareFolded<unsigned short>(a, b) : Detail::CompareFolded<char>(a, b)) < 0;
-  };
-  const auto text = [&](std::int64_t row) { return Detail::CellBlock(table, static_cast<unsigned int>(row), column); };
-  const Vantor::Array<unsigned char> pivot(text(first + (last - first) / 2));
-  Vantor::Array<unsigned char> scratch;
-  std::int64_t i = first, j = last;
-  while (i <= j) {
-    while (less(text(i), pivot)) ++i;
-    while (less(pivot, text(j))) --j;
-    if (i > j) break;
-    table.SwapRows(static_cast<unsigned int>(i), static_cast<unsigned int>(j), scratch);
-    ++i;
-    --j;
-  }
-  if (first < j) QuickSortRows(table, column, first, j);
-  if (i < last) QuickSortRows(table, column, i, last);
+/// table's rows stably sorted by the text of column: what Sort must give,
+/// byte for byte, whether it follows a kept order or reads the texts.
+void StableSortRows(Table& table, const Column& column) {
+  std::vector<unsigned int> rows = EntriesByText(table, column);
+  for (unsigned int& row : rows) row &= ~TextOrder::kEqualsPrevious;
+  table.Reorder({rows.data(), static_cast<unsigned int>(rows.size())});
 }
 
 /// Random rows of few labels, repeated tags and short texts of few letters
@@ -243,7 +228,9 @@ TEST_F(TableIndexTest, RandomWritesKeepTheLabelIndexesAndTheOrderAsTheCellsHoldT
   EXPECT_GT(ordersSeen, 500u) << "the order was kept for most of the run";
 }
 
-TEST_F(TableIndexTest, SortingMovesEveryRowWhereTheQuicksortOverTheTextsDoes) {
+// Rows of equal text used to be placed by a quicksort over their ranks,
+// which cost ten times a sort without repeats; they keep their order now.
+TEST_F(TableIndexTest, SortingKeepsRowsOfEqualTextInTheirOrderWithOrWithoutAKeptOrder) {
   Database& database = OpenWith(2, Testing::kQuerySchema);
   Table& table = database.GetTable();
   RowMaker maker(7);
@@ -259,14 +246,26 @@ TEST_F(TableIndexTest, SortingMovesEveryRowWhereTheQuicksortOverTheTextsDoes) {
     }
     for (const char* id : {"Name", "Wide"}) {
       SCOPED_TRACE(std::string(id) + " in round " + std::to_string(round));
-      const Vantor::Reference<Table> ours = table.CreateTemporary(true);
+      const Vantor::Reference<Table> kept = table.CreateTemporary(true);
+      // Decoded with rows, a table's index knows no order: the sort reads the texts.
+      const Vantor::Reference<Table> read = table.CreateTemporary(true);
+      Vantor::Array<unsigned char> bytes;
+      Vantor::Data::Encoder encoder(bytes);
+      read->Encode(encoder);
+      Vantor::Data::Decoder decoder(bytes.GetView());
+      read->Decode(decoder);
+      ASSERT_EQ(TableIndexImpl::Of(*read)->GetOrder(ColumnOf(*read, id)), nullptr);
       const Vantor::Reference<Table> expected = table.CreateTemporary(true);
-      if (TableIndexImpl::Of(*ours)->GetOrder(ColumnOf(*ours, id))) ++keptSorts;
-      Sort(*ours, ColumnOf(*ours, id));
-      if (expected->GetRecordCount() > 1)
-        QuickSortRows(*expected, ColumnOf(*expected, id), 0, std::int64_t{expected->GetRecordCount()} - 1);
-      ASSERT_EQ(RowsOf(*ours), RowsOf(*expected));
-      EXPECT_NE(TableIndexImpl::Of(*ours)->GetOrder(ColumnOf(*ours, id)), nullptr) << "a sort keeps its order";
+      if (TableIndexImpl::Of(*kept)->GetOrder(ColumnOf(*kept, id))) ++keptSorts;
+      Sort(*kept, ColumnOf(*kept, id));
+      Sort(*read, ColumnOf(*read, id));
+      StableSortRows(*expected, ColumnOf(*expected, id));
+      ASSERT_EQ(RowsOf(*kept), RowsOf(*expected)) << "through the kept order";
+      ASSERT_EQ(RowsOf(*read), RowsOf(*expected)) << "over the texts";
+      for (Table* sorted : {kept.Get(), read.Get()}) {
+        EXPECT_NE(TableIndexImpl::Of(*sorted)->GetOrder(ColumnOf(*sorted, id)), nullptr) << "a sort keeps its order";
+        ExpectIndexMatchesCells(*sorted);
+      }
     }
     // The next round's copies keep the order of the column sorted last.
     Sort(table, ColumnOf(table, maker.Pick(2) ? "Name" : "Wide"));

@@ -10,9 +10,12 @@
 #include "framework/system/linux/View.h"
 #include "framework/system/tests/LocalServer.h"
 #include "framework/system/tests/PrivateServer.h"
+#include "shell/AgreedTerms.h"
 #include "shell/DialogTexts.h"
+#include "shell/GlobalSettings.h"
 #include "shell/Graphics.h"
 #include "shell/Login.h"
+#include "shell/LoginTerms.h"
 #include "shell/Wizard.h"
 #include "shell/tests/EditorFixture.h"
 #include "shell/tether/Account.h"
@@ -24,6 +27,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -433,6 +437,70 @@ TEST_F(LoginOnXTest, AgreeWaitsForTheTermsToBeScrolledToTheirEndOncePerWindow) {
   Click(Left());
   ASSERT_TRUE(ShowsTitle("Orvane Cloud Services Terms"));
   EXPECT_TRUE(Enabled(Right())) << "read once in this window";
+}
+
+// The first line ran under the scroll bar ("...the Orvan|e"), and every
+// paragraph began with the blank after its "[1]".
+TEST_F(LoginOnXTest, TheTermsParagraphsStayClearOfTheScrollBarAndBeginWithTheirWords) {
+  Open(true);
+  ASSERT_TRUE(ShowsTitle("Orvane Cloud Services Terms"));
+  auto* view = Find<GLX::ViewPort>(Page());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(TickUntil([&] { return view->GetSize().width > 0; })) << "laid out";
+  const GLX::Rect port = GLX::GetAbsRect(*view);
+  // The scroll bar's width, which lies over the content's right side.
+  constexpr float kScrollBar = 16;
+  unsigned int paragraphs = 0;
+  for (GLX::Core::Object* at = view->GetContent().GetFirst(); at; at = at->GetNext(), ++paragraphs) {
+    Object& paragraph = static_cast<Object&>(*at);
+    const GLX::Rect rect = GLX::GetAbsRect(paragraph);
+    EXPECT_GT(rect.width, 0) << paragraphs;
+    EXPECT_LE(rect.x + rect.width, port.x + port.width - kScrollBar) << "paragraph " << paragraphs;
+    EXPECT_NE(Shown(paragraph).substr(0, 1), " ") << "paragraph " << paragraphs;
+  }
+  EXPECT_GE(paragraphs, 3u);
+}
+
+// The terms used to be scrolled through at every sign-in, in every new window.
+TEST_F(LoginOnXTest, TheTermsAreReadOncePerAccountAndVersion) {
+  Open(true);
+  ASSERT_TRUE(ShowsTitle("Orvane Cloud Services Terms"));
+  auto* view = Find<GLX::ViewPort>(Page());
+  ASSERT_NE(view, nullptr);
+  PointAt(*view);
+  Testing::RunTool("xdotool click --repeat 60 --delay 10 5");
+  ASSERT_TRUE(TickUntil([&] { return Enabled(Right()); })) << "scrolled to the end";
+  Click(Right());
+  ASSERT_TRUE(ShowsTitle("Please enter your account details"));
+  Type("email", "kept@example.org");
+  Type("pwd", "secret77");
+  Click(Right());
+  ASSERT_TRUE(TickUntil([&] { return continued == 1; })) << "signed in";
+  const Key32 version = ReadTerms(CloudServicesTerms).version;
+  struct Case {
+    const char* what;
+    const char* lastEmail;
+    Key32 agreed;
+    bool enabled;
+  };
+  for (const Case c : {Case{"the account that agreed, in a new window", "kept@example.org", version, true},
+                       Case{"another account", "other@example.org", version, false},
+                       Case{"the account, after the terms changed", "kept@example.org", Key32("older terms"), false}}) {
+    SCOPED_TRACE(c.what);
+    StoreAgreedTerms(global->GetSettings(), CStringView("kept@example.org"), c.agreed);
+    StoreSetting(global->GetSettings(), kLastLoginEmail,
+                 Array<unsigned char>(ArrayViewOfType<const unsigned char>(
+                     reinterpret_cast<const unsigned char*>(c.lastEmail), std::strlen(c.lastEmail))));
+    CloseEditor();
+    OpenEditor();
+    ASSERT_FALSE(GLX::GetFlag(Editor().GetForeground(), kTermsRead, false)) << "a new window";
+    Show(true);
+    ASSERT_TRUE(ShowsTitle("Orvane Cloud Services Terms"));
+    TickFor(std::chrono::milliseconds(400));
+    EXPECT_EQ(Enabled(Right()), c.enabled);
+    GetWizard().Close();
+    Tick(40);
+  }
 }
 
 TEST_F(LoginOnXTest, TermsThatFitTheirViewEnableAgreeAtTheFirstLook) {
