@@ -335,7 +335,7 @@ struct CompilerImpl::CallHandler::Private {
 
   static const Type* ApplyCall(Input& input, const Function& function) {
     Scope& scope = input.scope;
-    const VM::Source position = input.source.position;
+    const VM::Source position = input.at;
     const bool variadic = function.kind == Function::kExternalFunction &&
                           static_cast<const ExternalFunction&>(function).GetSubType() != ExternalFunction::Standard;
     const unsigned int parameters = function.parameters.GetSize();
@@ -344,7 +344,7 @@ struct CompilerImpl::CallHandler::Private {
       Input::Arg& argument = input.arguments[i];
       bool memberOfTemporary = argument.memberOfTemporary;
       if (argument.type) {
-        scope.GetCode().Append(argument.code.GetView());
+        scope.GetCode().Append(argument.code);
         unsigned int count = 0;
         ExpressionHandler::AutoCast(input.source, scope, argument.type, parameter.type, count);
       } else if (argument.first) {
@@ -447,7 +447,7 @@ struct CompilerImpl::CallHandler::Private {
     Input::Arg& argument = input.arguments[0];
     const Type* type = argument.type;
     if (type) {
-      input.scope.GetCode().Append(argument.code.GetView());
+      input.scope.GetCode().Append(argument.code);
     } else {
       Token* cursor = argument.first;
       type = cursor ? ExpressionHandler::Parse(input.source, input.scope, cursor, nullptr) : nullptr;
@@ -570,7 +570,7 @@ Array<const Function*> CompilerImpl::CallHandler::Lookup(CStringView nameSpace, 
 }
 
 const Type* CompilerImpl::CallHandler::EmitCall(Input& input, const Function& function) {
-  return Private::EmitByKind(input.scope, input.source.position, function);
+  return Private::EmitByKind(input.scope, input.at, function);
 }
 
 const Type* CompilerImpl::CallHandler::Resolve(CStringView nameSpace, Key32 name, Input& input) {
@@ -610,7 +610,9 @@ const Type* CompilerImpl::CallHandler::Parse(Source& source, Scope& scope, Token
   const Key32 name(parts.Get<1>());
   if (const Type* result = Resolve(parts.Get<0>(), name, input)) return result;
   if (parts.Get<0>().Empty() && name == kReinterpret) return Private::Reinterpret(input);
-  scope.GetCompiler().MakeCustomError(source, kMatchingFunctionNotFound, written.GetView()).Throw();
+  SyntaxError unmatched = scope.GetCompiler().MakeCustomError(source, kMatchingFunctionNotFound, written.GetView());
+  unmatched.position = input.at;
+  unmatched.Throw();
 }
 
 }  // namespace Vantor::VM::Detail

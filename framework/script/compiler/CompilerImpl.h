@@ -10,6 +10,7 @@
 #include "framework/script/compiler/Compiler.h"
 #include "framework/script/compiler/Errors.h"
 #include "framework/script/compiler/LayoutTemplate.h"
+#include "framework/script/compiler/Tokens.h"
 
 #include <memory>
 
@@ -83,6 +84,12 @@ class CompilerImpl : public Compiler {
   template <bool kType>
   struct ErrorType {
     [[noreturn]] static void Throw(const Source& source, CStringView message) { throw ErrorType{source.position, message}; }
+    /// Throws at token, one of source's file: the token the error is about.
+    [[noreturn]] static void ThrowAt(const Source& source, const Token& token, CStringView message) {
+      ErrorType error{source.position, message};
+      MoveTo(error.position, token);
+      throw error;
+    }
     [[noreturn]] void Throw() const { throw ErrorType(*this); }
 
     VM::Source position;

@@ -87,7 +87,7 @@ struct CompilerImpl::ExpressionHandler::Private {
   /// Resolves an operator over the input; "operator not found" when nothing fits.
   static const Type* Operator(Input& input, Key32 name) {
     const Type* result = CallHandler::Resolve(CStringView(), name, input);
-    if (!result) SyntaxError::Throw(input.source, kErrorOperatorNotFound);
+    if (!result) throw SyntaxError{input.at, kErrorOperatorNotFound};
     return result;
   }
 
@@ -229,7 +229,7 @@ struct CompilerImpl::ExpressionHandler::Private {
       return kOperand;
     }
     if (cursor->GetType() == Token::kKeyword && cursor->GetKey() != kAuto)
-      SyntaxError::Throw(source, kErrorInvalidKeywordHere);
+      SyntaxError::ThrowAt(source, *cursor, kErrorInvalidKeywordHere);
     if (const Type* constant = plainName ? nullptr : compiler.ParseConstLiteral(source, scope, cursor)) {
       value = Temporary(constant);
       return kOperand;
@@ -257,8 +257,11 @@ struct CompilerImpl::ExpressionHandler::Private {
       value = Temporary(result);
       return kChained;
     }
-    if (cursor->GetType() == Token::kIdentifier)
-      compiler.MakeCustomError(source, kErrorTemplateUnknownSymbol, cursor->GetText()).Throw();
+    if (cursor->GetType() == Token::kIdentifier) {
+      SyntaxError unknown = compiler.MakeCustomError(source, kErrorTemplateUnknownSymbol, cursor->GetText());
+      MoveTo(unknown.position, *cursor);
+      unknown.Throw();
+    }
     return kNothing;
   }
 

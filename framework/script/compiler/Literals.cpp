@@ -115,12 +115,7 @@ const Type* CompilerImpl::PushStringLiteral(Source& source, Scope& scope, CStrin
     mState->executable->AddReferencedObject(*string);
     entry = {kGlobalNamespace, Key32(name), string.Get()};
   }
-  Instruction push;
-  push.line = source.position.line;
-  push.file = source.position.file;
-  push.opcode = Opcode::PushExternalObject;
-  push.b = MakeSymbolKey(entry.first, entry.second);
-  scope.GetCode().Append(push);
+  Emit(scope.GetCode(), source.position, Opcode::PushExternalObject, MakeSymbolKey(entry.first, entry.second));
   return registry.GetString();
 }
 

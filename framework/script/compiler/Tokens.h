@@ -41,10 +41,21 @@ inline bool IsSymbol(const Token* token, Key32 key) noexcept {
   return token && token->GetType() == Token::kSymbol && token->GetKey() == key;
 }
 
-/// Takes the token at cursor: the position moves to its line.
+/// Columns past the last one a position holds are kept as that one.
+constexpr unsigned short ClampColumn(unsigned int column) noexcept {
+  return static_cast<unsigned short>(column < VM::Source::kNoColumn ? column : VM::Source::kNoColumn - 1);
+}
+
+/// Moves position to the token's line and column.
+inline void MoveTo(VM::Source& position, const Token& token) noexcept {
+  position.line = ClampLine(token.GetLine());
+  position.column = ClampColumn(token.GetColumn());
+}
+
+/// Takes the token at cursor: the position moves to it.
 inline Token& Consume(VM::Source& position, Token*& cursor) noexcept {
   Token& token = *cursor;
-  position.line = ClampLine(token.GetLine());
+  MoveTo(position, token);
   cursor = NextToken(token);
   return token;
 }
