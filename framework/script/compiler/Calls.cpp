@@ -1,11 +1,9 @@
 #include "framework/script/compiler/Calls.h"
 
-#include "framework/script/Log.h"
 #include "framework/script/compiler/Emit.h"
 #include "framework/script/compiler/State.h"
 #include "framework/script/compiler/Tokens.h"
 #include "framework/script/compiler/Variables.h"
-#include "framework/system/DebugPrint.h"
 
 #include <cstring>
 
@@ -414,19 +412,10 @@ struct CompilerImpl::CallHandler::Private {
       last->a = 0;
       return;
     }
-    switch (opcode) {
-      case Opcode::PushConst:
-      case Opcode::PushPadding:
-      case Opcode::CallFn:
-      case Opcode::CallExternalFast:
-      case Opcode::CallExternal:
-      case Opcode::CallExternalX:
-      case Opcode::ReturnExternalMember:
-        return MakeTemporary(input, type);
-      default:
-        Debug::Detail::Print(log, Debug::kLogFailure, GetOpcodeName(static_cast<unsigned int>(opcode)));
-        SyntaxError::Throw(input.source, kErrorInternalError);
-    }
+    // Any other value on the stack (a constant, a call's result, an
+    // intrinsic's such as the sum in "-(a + b)") is stored in a temporary.
+    if (opcode == Opcode::NumOpcode) SyntaxError::Throw(input.source, kErrorInternalError);
+    MakeTemporary(input, type);
   }
 
   /// A variable for the value on the stack, which is stored into it; its address is pushed.

@@ -5,6 +5,7 @@
 #include "framework/core/Tuple.h"
 #include "framework/script/Source.h"
 
+#include <cstdint>
 #include <optional>
 
 // Walking the token tree. A scope token's children are in text order from
@@ -76,6 +77,11 @@ class WrittenName {
   CStringView mView;
   std::optional<CString> mJoined;
 };
+
+/// The value of a run of decimal digits; kDecimalCeiling stands for every
+/// value from there up, so a run of any length is read without overflow.
+inline constexpr std::uint64_t kDecimalCeiling = std::uint64_t{1} << 40;
+std::uint64_t DecimalValue(CStringView digits) noexcept;
 
 /// A written name split at its last "::": (namespace part, simple name).
 Tuple<CStringView, CStringView> SplitNamespace(CStringView written) noexcept;
