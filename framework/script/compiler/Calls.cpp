@@ -475,6 +475,7 @@ void CompilerImpl::CallHandler::Input::Add(Token*& cursor, ArrayViewOfType<const
     ExpressionHandler::RenderScope render(scope, argument.code);
     Token* at = cursor;
     const ExpressionHandler::Value value = ExpressionHandler::ParseValue(source, render, at, nullptr);
+    scope.GetCompiler().ExpectEnd(source, at, end);
     const Type* type = value.variable.type;
     if (type && type->size) {
       argument.type = type;

@@ -222,6 +222,7 @@ struct CompilerImpl::ExpressionHandler::Private {
       Consume(source.position, cursor);
       Token* inner = FirstChild(*token);
       value = Temporary(inner ? Parse(source, scope, inner, expected) : registry.GetVoid());
+      compiler.ExpectEnd(source, inner);
       return kChained;
     }
     if (IsSymbol(token, kMinusKey)) return (value = Prefix(source, scope, cursor, kInvert)), kOperand;
