@@ -3,6 +3,8 @@
 #include "framework/core/StringHelpers.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace Vantor::File::Detail {
@@ -169,6 +171,21 @@ class CallbackDriver {
   Tokeniser::Callbacks* mHandler;
 };
 
+/// The UTF-8 continuation bytes (10xxxxxx) in [from, to): the bytes that
+/// begin no character. Eight bytes at a time, as comments and texts can be
+/// long: a continuation byte has bit 7 set and bit 6 clear.
+unsigned int ContinuationBytes(const char* from, const char* to) noexcept {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  unsigned int count = 0;
+  for (; to - from >= 8; from += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from, 8);
+    count += static_cast<unsigned int>(std::popcount(word & ~(word << 1) & kHighBits));
+  }
+  for (; from < to; ++from) count += (static_cast<unsigned char>(*from) & 0xC0) == 0x80;
+  return count;
+}
+
 /// Reads the comment at cursor ("//" or "/*"); a line comment goes to sink.
 template <class Sink>
 void ReadComment(Private::Cursor& cursor, Sink& sink) {
@@ -177,12 +194,13 @@ void ReadComment(Private::Cursor& cursor, Sink& sink) {
   if (cursor.at[1] == '*') {
     const char* close = FindEndComment(from, cursor.end);
     if (close == cursor.end) Private::Fail(start, Tokeniser::kErrorInvalid);
-    cursor.PassLines(from, close);
+    cursor.PassText(from, close);
     cursor.at = close + 2;
     return;
   }
   const char* stop = Find(from, cursor.end, '\n');
   if (stop != from) sink.Comment(start, Trim(Span(from, stop), IsCommentBlank));
+  cursor.PassText(from, stop);
   cursor.at = stop;
 }
 
@@ -197,7 +215,7 @@ void ReadQuoted(Private::Cursor& cursor, Sink& sink, Token::Type type) {
   // Taking the rest of the text as an empty string would hide a lost quote.
   if (close == cursor.end) Private::Fail(start, Tokeniser::kErrorInvalid);
   sink.Value(start, type, Span(from, close));
-  cursor.PassLines(from, close);
+  cursor.PassText(from, close);
   cursor.at = close + 1;
 }
 
@@ -209,25 +227,14 @@ void ReadNumber(Private::Cursor& cursor, Sink& sink) {
   cursor.at = stop;
 }
 
-/// A byte that begins a character: not a UTF-8 continuation byte.
-bool StartsCharacter(char c) noexcept { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
-
 }  // namespace
 
-Tokeniser::Private::Position Tokeniser::Private::Cursor::At(const char* from) noexcept {
-  for (; counted < from; ++counted) column += StartsCharacter(*counted);
-  return {line, column};
-}
-
-void Tokeniser::Private::Cursor::PassLines(const char* from, const char* to) noexcept {
-  for (const char* newline = Find(from, to, '\n'); newline != to; newline = Find(newline + 1, to, '\n')) {
-    ++line;
-    lineStart = newline + 1;
+void Tokeniser::Private::Cursor::PassText(const char* from, const char* to) noexcept {
+  for (const char* newline = Find(from, to, '\n'); newline != to; newline = Find(from, to, '\n')) {
+    NewLine(newline + 1);
+    from = newline + 1;
   }
-  if (counted < lineStart) {
-    counted = lineStart;
-    column = 0;
-  }
+  continuations += ContinuationBytes(from, to);
 }
 
 void Tokeniser::Private::Fail(Position position, const char* message) {
@@ -275,9 +282,10 @@ void Tokeniser::Private::ParseScope(Cursor& cursor, Sink& sink, char opener, uns
       case kClassPreprocessor:
         cursor.at = Find(at + 1, cursor.end, '\n');
         sink.Preprocessor(cursor.At(at), Span(at + 1, cursor.at));
+        cursor.PassText(at + 1, cursor.at);
         break;
       case kClassNewline:
-        cursor.PassLines(at, at + 1);
+        cursor.NewLine(at + 1);
         ++cursor.at;
         break;
       case kClassBlank:

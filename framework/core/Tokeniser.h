@@ -272,26 +272,35 @@ class Tokeniser : public Object {
       unsigned int column;
     };
 
-    /// The position of one scan.
+    /// The position of one scan. Bytes of 128 and up stand only in comments,
+    /// quoted texts and preprocessor lines (anywhere else they fail), so a
+    /// column is the bytes since the line's start less the UTF-8
+    /// continuation bytes of those texts, counted once as each is passed.
     struct Cursor {
       Cursor(CStringView text, bool doubledQuotes) noexcept
-          : at(text.begin()), end(text.end()), lineStart(text.begin()), counted(text.begin()),
-            doubledQuotes(doubledQuotes) {}
+          : at(text.begin()), end(text.end()), lineStart(text.begin()), doubledQuotes(doubledQuotes) {}
 
-      /// The position of from, a byte at or after every one asked for
-      /// before on its line: each byte of a line is counted once.
-      Position At(const char* from) noexcept;
-      /// Counts the LFs in [from, to), text that holds no token.
-      void PassLines(const char* from, const char* to) noexcept;
+      /// The position of from, on the current line and past every text
+      /// passed on it.
+      Position At(const char* from) const noexcept {
+        return {line, static_cast<unsigned int>(from - lineStart) - continuations};
+      }
+      /// Passes [from, to), a comment's, a quoted or a preprocessor text:
+      /// its LFs and its continuation bytes.
+      void PassText(const char* from, const char* to) noexcept;
+      /// The next line begins at start.
+      void NewLine(const char* start) noexcept {
+        ++line;
+        lineStart = start;
+        continuations = 0;
+      }
 
       const char* at;
       const char* end;
       unsigned int line = 0;
-      /// The first byte of the current line.
       const char* lineStart;
-      /// Characters of the current line before counted.
-      const char* counted;
-      unsigned int column = 0;
+      /// UTF-8 continuation bytes between lineStart and at.
+      unsigned int continuations = 0;
       bool doubledQuotes;
     };
 
