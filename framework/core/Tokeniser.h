@@ -14,7 +14,9 @@
 // The lexer behind the framework's text formats and the script language.
 //
 // Token rules, tried at each position in this order (texts are views into the
-// caller's text, never copies; "line" is the zero-based line counter):
+// caller's text, never copies; "line" is the zero-based line counter, the
+// tree form's "column" the zero-based count of characters, UTF-8 sequences
+// and tabs one each, from the line's start to the token's):
 //
 //   //text         line comment up to LF or the end; the LF stays. An empty
 //                  text reports nothing, otherwise it is trimmed of bytes
@@ -43,8 +45,8 @@
 //   space TAB CR   skipped, so CR LF counts one line and a lone CR none
 //   anything else  "error" (controls, "\", "`", DEL, bytes 128-255)
 //
-// Only newlines between tokens advance the line counter; those inside block
-// comments and quoted texts do not.
+// Every LF advances the line counter, also inside block comments and quoted
+// texts: a token's line is the line an editor shows it on.
 // The end of the text inside an open scope is a "scope mismatch"; opening
 // more than kMaxDepth scopes at once is "scope too deep".
 //
@@ -116,8 +118,10 @@ class Tokeniser : public Object {
  public:
   struct Private;
 
-  /// What every failure throws: the zero-based line and the message.
-  using Error = Tuple<unsigned int, CString>;
+  /// What every failure throws: the zero-based line, the message and the
+  /// zero-based column of the character that failed (of the opener for a
+  /// comment, quote or scope that never closes).
+  using Error = Tuple<unsigned int, CString, unsigned int>;
   using Keywords = Sequence<Key32, Vantor::Detail::Null, StandardCompare, true>;
 
   static constexpr char kErrorInvalid[] = "error";
@@ -152,15 +156,18 @@ class Tokeniser : public Object {
 
     /// A root-typed token with empty text on line 0.
     Token() noexcept = default;
-    Token(unsigned int line, Type type, CStringView text) noexcept
-        : mLine(line), mType(type), mText(text), mKey(text) {}
+    Token(unsigned int line, unsigned int column, Type type, CStringView text) noexcept
+        : mLine(line), mColumn(column), mType(type), mText(text), mKey(text) {}
 
     unsigned int GetLine() const noexcept { return mLine; }
+    /// A scope token's is that of its closing bracket, as its line.
+    unsigned int GetColumn() const noexcept { return mColumn; }
     Type GetType() const noexcept { return mType; }
     CStringView GetText() const noexcept { return mText; }
     Key32 GetKey() const noexcept { return mKey; }
 
     void SetLine(unsigned int line) noexcept { mLine = line; }
+    void SetColumn(unsigned int column) noexcept { mColumn = column; }
     void SetType(Type type) noexcept { mType = type; }
     /// Also sets the key to that of the text.
     void SetText(CStringView text) noexcept {
@@ -178,6 +185,7 @@ class Tokeniser : public Object {
 
    private:
     unsigned int mLine = 0;
+    unsigned int mColumn = 0;
     Type mType = kRoot;
     CStringView mText;
     Key32 mKey;
@@ -258,17 +266,47 @@ class Tokeniser : public Object {
       BlockAllocator mTokens;
     };
 
-    /// The position of one scan.
+    /// A place in the text: line and column as the rules above count them.
+    struct Position {
+      unsigned int line;
+      unsigned int column;
+    };
+
+    /// The position of one scan. Bytes of 128 and up stand only in comments,
+    /// quoted texts and preprocessor lines (anywhere else they fail), so a
+    /// column is the bytes since the line's start less the UTF-8
+    /// continuation bytes of those texts, counted once as each is passed.
     struct Cursor {
+      Cursor(CStringView text, bool doubledQuotes) noexcept
+          : at(text.begin()), end(text.end()), lineStart(text.begin()), doubledQuotes(doubledQuotes) {}
+
+      /// The position of from, on the current line and past every text
+      /// passed on it.
+      Position At(const char* from) const noexcept {
+        return {line, static_cast<unsigned int>(from - lineStart) - continuations};
+      }
+      /// Passes [from, to), a comment's, a quoted or a preprocessor text:
+      /// its LFs and its continuation bytes.
+      void PassText(const char* from, const char* to) noexcept;
+      /// The next line begins at start.
+      void NewLine(const char* start) noexcept {
+        ++line;
+        lineStart = start;
+        continuations = 0;
+      }
+
       const char* at;
       const char* end;
-      unsigned int line;
+      unsigned int line = 0;
+      const char* lineStart;
+      /// UTF-8 continuation bytes between lineStart and at.
+      unsigned int continuations = 0;
       bool doubledQuotes;
     };
 
     static constexpr char kEndComment[] = "*/";
 
-    [[noreturn]] static void Fail(unsigned int line, const char* message);
+    [[noreturn]] static void Fail(Position position, const char* message);
 
     /// Scans the content of the scope opened by opener (0 for the top level)
     /// up to and including its closing bracket, reporting tokens to sink.

@@ -345,7 +345,18 @@ const Instruction* ContextImpl::ReturnFromNative(const ExternalFunction& native,
   return call;
 }
 
+Source ContextImpl::SourceOf(const Instruction* ip) const noexcept {
+  if (!ip) return {};
+  for (unsigned int i = mFrameFunctions.GetSize(); i-- > 0;)
+    if (mFrameFunctions[i] && mFrameFunctions[i]->code.Holds(ip)) return mFrameFunctions[i]->code.GetSource(ip);
+  const Code& main = GetExecutableImpl().GetMainCode();
+  // An instruction of no code here (a native's sentinel) has no column.
+  return main.Holds(ip) ? main.GetSource(ip) : ip->GetSource();
+}
+
 void ContextImpl::Abort(CStringView message) {
+  // Looked up first: the frames that hold the instruction go next.
+  const Source source = SourceOf(mIp);
   // Every frame above frame 0 goes, so no slot is released twice and no
   // loop running on the context goes on over a frame that has ended.
   while (mFrames.GetSize() > 1) {
@@ -357,7 +368,6 @@ void ContextImpl::Abort(CStringView message) {
   ReleaseSlots(mGlobals, true);
   mFrame = mGlobals;
   mStack.SetSizeForOverwrite(static_cast<unsigned int>(mGlobals - mStack.GetData()) + ReadU16(LayoutOf(mGlobals)));
-  const Source source = mIp ? mIp->GetSource() : Source{};
   Reference<Object> error(new (Heap{}) Error(source, CString(kErrorStageRuntime), CString(message)));
   OnStoreObject(ErrorAddress(), error);
   mCompleted = false;

@@ -143,6 +143,9 @@ class ContextImpl final : public Context {
   /// Releases the object slots of the frame at base; with refill, puts
   /// retained null objects in them.
   void ReleaseSlots(unsigned char* base, bool refill);
+  /// The position of ip, an instruction of a running frame's code, with its
+  /// column; an instruction of no code here has no column.
+  Source SourceOf(const Instruction* ip) const noexcept;
   void DropExtra(unsigned int extra, bool release);
   /// Pops the arguments of parameters, the last first, releasing objects.
   void DropArguments(ArrayViewOfType<const Argument> parameters);

@@ -42,8 +42,6 @@ static_assert(sizeof(Instruction) == 16);
 static_assert(offsetof(Instruction, line) == 0 && offsetof(Instruction, file) == 2 &&
               offsetof(Instruction, opcode) == 3 && offsetof(Instruction, a) == 4 && offsetof(Instruction, b) == 8);
 
-using Code = Array<Instruction>;
-
 /// One line per instruction, "name A B" with both operands in decimal, for
 /// tests and diagnostics.
 CString ListCode(ArrayViewOfType<const Instruction> code);

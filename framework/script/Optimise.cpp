@@ -115,6 +115,7 @@ bool IsKeyCastOfAString(const Instruction& push, const Instruction& next) noexce
 void Optimise::Call(const Bindings& registry, Code& code) {
   const unsigned int size = code.GetSize();
   Instruction* at = code.GetData();
+  unsigned short* columns = code.GetColumns();
   unsigned int kept = size;  // code[kept, size) holds what is kept, in order
   for (unsigned int i = size; i-- > 0;) {
     Instruction instruction = at[i];
@@ -131,9 +132,11 @@ void Optimise::Call(const Bindings& registry, Code& code) {
       instruction.opcode = Rewritten(registry, instruction);
     }
     at[--kept] = instruction;
+    columns[kept] = columns[i];
   }
   if (kept == 0) return;
   std::memmove(static_cast<void*>(at), at + kept, sizeof(Instruction) * (size - kept));
+  std::memmove(columns, columns + kept, sizeof(unsigned short) * (size - kept));
   code.Shrink(kept);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/script/Function.h"
-#include "framework/script/Instruction.h"
+#include "framework/script/Code.h"
 
 namespace Vantor::VM::Detail {
 

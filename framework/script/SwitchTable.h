@@ -2,7 +2,7 @@
 
 #include "framework/core/Array.h"
 #include "framework/core/Object.h"
-#include "framework/script/Instruction.h"
+#include "framework/script/Code.h"
 
 #include <cstdint>
 

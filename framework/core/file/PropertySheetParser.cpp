@@ -33,7 +33,8 @@ CommonParser::CommonParser(ReadState& read, const Interface& builder, State stat
     : mRead(read), mBuilder(builder), mState(state), mValues(read.allocator), mItems(read.allocator) {}
 
 void CommonParser::Fail(unsigned int line, const char* message) {
-  throw Detail::Tokeniser::Error(line, CString(message));
+  // The handlers see lines only; the column stays at the line's start.
+  throw Detail::Tokeniser::Error(line, CString(message), 0u);
 }
 
 CStringView CommonParser::TokenText(Token::Type type, CStringView text) {

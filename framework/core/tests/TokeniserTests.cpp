@@ -307,13 +307,67 @@ TEST(Tokeniser, UnclosedQuoteFailsOnItsLine) {
   }
 }
 
-// Lines are counted by the newlines between tokens only: the readers' error
-// reports and stored line numbers depend on that count.
-TEST(Tokeniser, NewlinesInsideCommentsAndQuotesDoNotCountLines) {
-  EXPECT_EQ(ParseTree("/*\n\n*/a"), "ident:a@0");
-  EXPECT_EQ(ParseTree("\"one\ntwo\" c"), "double:one\ntwo@0 ident:c@0");
-  EXPECT_EQ(ParseCalls("'a\r\nb'\n/* x\n*/z"), "single:a\r\nb@0 ident:z@1");
-  EXPECT_EQ(TreeFailure("/*\n*/\n}"), "scope mismatch@1");
+// Every newline counts, also inside comments and quotes: the lines used to be
+// counted between tokens only, so every error after a block comment of
+// several lines named a line above the one in the editor.
+TEST(Tokeniser, NewlinesInsideCommentsAndQuotesCountLines) {
+  EXPECT_EQ(ParseTree("/*\n\n*/a"), "ident:a@2");
+  EXPECT_EQ(ParseTree("\"one\ntwo\" c"), "double:one\ntwo@0 ident:c@1");
+  EXPECT_EQ(ParseCalls("'a\r\nb'\n/* x\n*/z"), "single:a\r\nb@0 ident:z@3");
+  EXPECT_EQ(TreeFailure("/*\n*/\n}"), "scope mismatch@2");
+}
+
+/// Each token of the tree as "text@line:column", scopes with their children.
+std::string Positions(const Token& parent) {
+  std::string out;
+  for (const Token& token : parent) {
+    out += (out.empty() ? "" : " ") + Text(token.GetText()) + "@" + std::to_string(token.GetLine()) + ":" +
+           std::to_string(token.GetColumn());
+    if (token.GetType() == Token::kScope) out += "[" + Positions(token) + "]";
+  }
+  return out;
+}
+
+/// The failure a parse throws, as "message@line:column".
+std::string FailurePosition(CStringView text) {
+  try {
+    Tokeniser().Parse(text, false);
+  } catch (const Tokeniser::Error& error) {
+    return Text(error.Get<1>()) + "@" + std::to_string(error.Get<0>()) + ":" + std::to_string(error.Get<2>());
+  }
+  return "none";
+}
+
+// Columns count characters: a tab is one, a UTF-8 sequence (in a comment or
+// a quote) is one, a CR before the LF changes nothing.
+TEST(Tokeniser, TokensKnowTheirColumn) {
+  const Case cases[] = {
+      {"a b", "a@0:0 b@0:2"},
+      {"\tx\t\ty", "x@0:1 y@0:4"},
+      {"a\r\n  b\r\n", "a@0:0 b@1:2"},
+      {"\"\xC3\xA9\xE2\x82\xAC\" z", "\xC3\xA9\xE2\x82\xAC@0:0 z@0:5"},
+      {"/* \xF0\x9F\x8E\xB9 */ k", "k@0:8"},
+      {"/* a\n\xC3\xA9 */ k", "k@1:5"},
+      {"'a\nbc' d", "a\nbc@0:0 d@1:4"},
+      {"f(x,\n  y)", "f@0:0 (@1:3[x@0:2 ,@0:3 y@1:2]"},
+      {"a += 1", "a@0:0 +=@0:2 1@0:5"},
+      {"#x\n w", "x@0:0 w@1:1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Positions(*Tokeniser().Parse(c.text, false)), c.tokens) << c.text;
+}
+
+TEST(Tokeniser, FailuresKnowTheirColumn) {
+  const Case cases[] = {
+      {"ab `", "error@0:3"},
+      {"\xC3\xA9", "error@0:0"},
+      {"'\xC3\xA9' \x01", "error@0:4"},
+      {"x\n  /* open", "error@1:2"},
+      {"x = \"open", "error@0:4"},
+      {"{ )", "scope mismatch@0:2"},
+      {"(\n\t\t", "scope mismatch@1:2"},
+      {"a\n  }", "scope mismatch@1:2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FailurePosition(c.text), c.tokens) << c.text;
 }
 
 Tokeniser DoublingTokeniser() {
@@ -347,7 +401,7 @@ TEST(Tokeniser, DoubledQuotesStayInsideTheQuotedText) {
       {"\"say \"\"hi\"\"\";", "double:say \"\"hi\"\"@0 sym:;@0"},
       {"\"a''b\" 'a\"\"b'", "double:a''b@0 single:a\"\"b@0"},
       {"\"\"\n''", "double:@0 single:@1"},
-      {"\"a\"\"\nb\" c", "double:a\"\"\nb@0 ident:c@0"},
+      {"\"a\"\"\nb\" c", "double:a\"\"\nb@0 ident:c@1"},
       {"\"a\"\"", "fails with error@0"},
       {"x\n'''", "fails with error@1"},
   };

@@ -5,6 +5,8 @@
 #include "framework/core/Encoder.h"
 #include "framework/core/Sequence.h"
 #include "framework/script/Circular.h"
+#include "framework/script/Error.h"
+#include "framework/script/RequestLimit.h"
 #include "framework/script/binder/Bind.h"
 
 #include <cstddef>
@@ -28,6 +30,8 @@ namespace Vantor::VM::Detail {
 // the layout of its kind.
 
 inline constexpr unsigned int kValueSlotSizes[] = {1, 4, 8, 16, 24, 32, 64};
+/// The most elements "opCreate" makes: an encoded allocation counts in 16 bits.
+inline constexpr unsigned int kMaxCreatedCount = 0xFFFF;
 inline constexpr unsigned int kValueKindCount = sizeof(kValueSlotSizes) / sizeof(kValueSlotSizes[0]);
 
 /// The value kind of a size class: its place in kValueSlotSizes, or -1 when
@@ -257,9 +261,12 @@ class AllocationImpl final : public Allocation<T> {
     return *made;
   }
 
-  /// "opCreate": the size's low 16 bits, unsigned, elements (at least one).
+  /// "opCreate": size elements, at least one. A size below 0 or past what
+  /// the 16-bit count of an encoded allocation holds is "size out of range":
+  /// cut to 16 bits, -1 and 2^31 - 1 both made 65535 elements.
   static Base& CreateWithSize(const ExternalFunction& function, Context& context, int size) {
-    return Make(context, *function.result.type, function.payload.GetView(), static_cast<unsigned int>(size) & 0xFFFF);
+    if (CheckCount(size) > kMaxCreatedCount) Raise(Source{}, kErrorStageRuntime, CString(kErrorSizeOutOfRange));
+    return Make(context, *function.result.type, function.payload.GetView(), static_cast<unsigned int>(size));
   }
   /// The type's null instance in a context: one null or zero element.
   static Reference<Object> CreateNull(Context& context, const Type& type) {

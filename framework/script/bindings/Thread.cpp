@@ -9,6 +9,7 @@
 #include "framework/script/binder/CoreLibrary.h"
 #include "framework/script/bindings/DataVM.h"
 #include "framework/script/bindings/FileVM.h"
+#include "framework/script/compiler/Build.h"
 #include "framework/script/compiler/Compiler.h"
 #include "framework/system/DebugPrint.h"
 
@@ -33,14 +34,23 @@ Reference<Object> CopyAcrossThreads(Context& target, Object& object) {
   return DataVM::CopyToContext(target, object);
 }
 
-/// Logs why the context's run ended early: the text of its error.
+/// Logs why the context's run ended early: where its error happened and
+/// its text.
 void LogRunError(Context& context) {
   CString text("thread: ");
-  Object* error = context.GetError();
-  if (error && error->IsA<VM::Error>())
-    text.Append(static_cast<VM::Error&>(*error).GetMessage().GetView());
-  else
+  Object* stored = context.GetError();
+  if (!stored || !stored->IsA<VM::Error>()) {
     text.Append(CStringView("the run ended early"));
+    Log(text.GetView());
+    return;
+  }
+  const VM::Error& error = static_cast<VM::Error&>(*stored);
+  const Array<WString>& paths = context.GetExecutable().GetSourcePaths();
+  if (error.GetSource().file < paths.GetSize()) {
+    text.Append(VM::Detail::DescribePosition(paths[error.GetSource().file].GetView(), error.GetSource()).GetView());
+    text.Append(CStringView(": "));
+  }
+  text.Append(error.GetMessage().GetView());
   Log(text.GetView());
 }
 

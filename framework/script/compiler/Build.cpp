@@ -30,12 +30,20 @@ Reference<Context> BuildAndRunImpl(WStringView path, Compiler& compiler, TBindin
   return Reference<Context>(AquireLibrary().GetNullContext());
 }
 
-void PublishError(File::ResourcePool& pool, WStringView path, unsigned int line, CString&& stage,
-                  CString&& message) {
-  // The script's own failure, also for a user with no IDE open: "path:line: stage: message".
+CString DescribePosition(WStringView path, Source position) {
   CString said = ToCString(path);
   said.Append(CStringView(":"));
-  said.Append(ToCString(line).GetView());
+  said.Append(ToCString(position.line + 1u).GetView());
+  if (position.column != Source::kNoColumn) {
+    said.Append(CStringView(":"));
+    said.Append(ToCString(position.column + 1u).GetView());
+  }
+  return said;
+}
+
+void PublishError(File::ResourcePool& pool, WStringView path, Source position, CString&& stage, CString&& message) {
+  // The script's own failure, also for a user with no IDE open.
+  CString said = DescribePosition(path, position);
   said.Append(CStringView(": "));
   said.Append(stage.GetView());
   said.Append(CStringView(": "));
@@ -45,8 +53,15 @@ void PublishError(File::ResourcePool& pool, WStringView path, unsigned int line,
   File::ResourcePool::Token* token = pool.Query(lock, SourceFileType(), path);
   if (!token) return;
   Reference<IDE::ErrorRecord> record =
-      new (Heap{}) IDE::ErrorRecord(WString(path), line, std::move(stage), std::move(message));
+      new (Heap{}) IDE::ErrorRecord(WString(path), position.line, std::move(stage), std::move(message));
   (*token->object)(TextFile::kSetError, *record);
+}
+
+void PublishError(File::ResourcePool& pool, WStringView path, unsigned int line, CString&& stage,
+                  CString&& message) {
+  Source position;
+  position.line = static_cast<unsigned short>(line > 0xFFFF ? 0xFFFF : line);
+  PublishError(pool, path, position, std::move(stage), std::move(message));
 }
 
 void PublishRunError(File::ResourcePool& pool, Context& context) {
@@ -56,7 +71,7 @@ void PublishRunError(File::ResourcePool& pool, Context& context) {
   const Array<WString>& paths = context.GetExecutable().GetSourcePaths();
   const unsigned int file = error.GetSource().file;
   if (file >= paths.GetSize()) return;
-  PublishError(pool, paths[file].GetView(), error.GetSource().line, CString(error.GetStage()),
+  PublishError(pool, paths[file].GetView(), error.GetSource(), CString(error.GetStage()),
                CString(error.GetMessage()));
 }
 

@@ -23,11 +23,20 @@ namespace Detail {
 Reference<Context> BuildAndRunImpl(WStringView path, Compiler& compiler, TBindings& bindings, const Type& type,
                                    IDE::Client& client);
 
-/// Attaches the error record {path, line, stage, message} to the pool's
-/// entry of the source file at path, under the file system's lock; a path
-/// the pool holds no source for changes nothing and leaves both texts.
+/// Logs "path:line:column: stage: message", line and column counted from 1
+/// (without the column when the position has none), and attaches the error
+/// record {path, line, stage, message} to the pool's entry of the source
+/// file at path, under the file system's lock; a path the pool holds no
+/// source for changes nothing more and leaves both texts.
+void PublishError(File::ResourcePool& pool, WStringView path, Source position, CString&& stage, CString&& message);
+
+/// The same for an error that knows its line only.
 void PublishError(File::ResourcePool& pool, WStringView path, unsigned int line, CString&& stage,
                   CString&& message);
+
+/// How a message names its place: "path:line:column" from 1, or
+/// "path:line" when position has no column.
+CString DescribePosition(WStringView path, Source position);
 
 /// Publishes the error of context's aborted run ("runtime" and its
 /// message, at its line) for the source file it happened in: the log and

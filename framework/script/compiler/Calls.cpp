@@ -1,11 +1,9 @@
 #include "framework/script/compiler/Calls.h"
 
-#include "framework/script/Log.h"
 #include "framework/script/compiler/Emit.h"
 #include "framework/script/compiler/State.h"
 #include "framework/script/compiler/Tokens.h"
 #include "framework/script/compiler/Variables.h"
-#include "framework/system/DebugPrint.h"
 
 #include <cstring>
 
@@ -335,7 +333,7 @@ struct CompilerImpl::CallHandler::Private {
 
   static const Type* ApplyCall(Input& input, const Function& function) {
     Scope& scope = input.scope;
-    const VM::Source position = input.source.position;
+    const VM::Source position = input.at;
     const bool variadic = function.kind == Function::kExternalFunction &&
                           static_cast<const ExternalFunction&>(function).GetSubType() != ExternalFunction::Standard;
     const unsigned int parameters = function.parameters.GetSize();
@@ -344,7 +342,7 @@ struct CompilerImpl::CallHandler::Private {
       Input::Arg& argument = input.arguments[i];
       bool memberOfTemporary = argument.memberOfTemporary;
       if (argument.type) {
-        scope.GetCode().Append(argument.code.GetView());
+        scope.GetCode().Append(argument.code);
         unsigned int count = 0;
         ExpressionHandler::AutoCast(input.source, scope, argument.type, parameter.type, count);
       } else if (argument.first) {
@@ -414,19 +412,10 @@ struct CompilerImpl::CallHandler::Private {
       last->a = 0;
       return;
     }
-    switch (opcode) {
-      case Opcode::PushConst:
-      case Opcode::PushPadding:
-      case Opcode::CallFn:
-      case Opcode::CallExternalFast:
-      case Opcode::CallExternal:
-      case Opcode::CallExternalX:
-      case Opcode::ReturnExternalMember:
-        return MakeTemporary(input, type);
-      default:
-        Debug::Detail::Print(log, Debug::kLogFailure, GetOpcodeName(static_cast<unsigned int>(opcode)));
-        SyntaxError::Throw(input.source, kErrorInternalError);
-    }
+    // Any other value on the stack (a constant, a call's result, an
+    // intrinsic's such as the sum in "-(a + b)") is stored in a temporary.
+    if (opcode == Opcode::NumOpcode) SyntaxError::Throw(input.source, kErrorInternalError);
+    MakeTemporary(input, type);
   }
 
   /// A variable for the value on the stack, which is stored into it; its address is pushed.
@@ -447,7 +436,7 @@ struct CompilerImpl::CallHandler::Private {
     Input::Arg& argument = input.arguments[0];
     const Type* type = argument.type;
     if (type) {
-      input.scope.GetCode().Append(argument.code.GetView());
+      input.scope.GetCode().Append(argument.code);
     } else {
       Token* cursor = argument.first;
       type = cursor ? ExpressionHandler::Parse(input.source, input.scope, cursor, nullptr) : nullptr;
@@ -486,6 +475,7 @@ void CompilerImpl::CallHandler::Input::Add(Token*& cursor, ArrayViewOfType<const
     ExpressionHandler::RenderScope render(scope, argument.code);
     Token* at = cursor;
     const ExpressionHandler::Value value = ExpressionHandler::ParseValue(source, render, at, nullptr);
+    scope.GetCompiler().ExpectEnd(source, at, end);
     const Type* type = value.variable.type;
     if (type && type->size) {
       argument.type = type;
@@ -570,7 +560,7 @@ Array<const Function*> CompilerImpl::CallHandler::Lookup(CStringView nameSpace, 
 }
 
 const Type* CompilerImpl::CallHandler::EmitCall(Input& input, const Function& function) {
-  return Private::EmitByKind(input.scope, input.source.position, function);
+  return Private::EmitByKind(input.scope, input.at, function);
 }
 
 const Type* CompilerImpl::CallHandler::Resolve(CStringView nameSpace, Key32 name, Input& input) {
@@ -610,7 +600,9 @@ const Type* CompilerImpl::CallHandler::Parse(Source& source, Scope& scope, Token
   const Key32 name(parts.Get<1>());
   if (const Type* result = Resolve(parts.Get<0>(), name, input)) return result;
   if (parts.Get<0>().Empty() && name == kReinterpret) return Private::Reinterpret(input);
-  scope.GetCompiler().MakeCustomError(source, kMatchingFunctionNotFound, written.GetView()).Throw();
+  SyntaxError unmatched = scope.GetCompiler().MakeCustomError(source, kMatchingFunctionNotFound, written.GetView());
+  unmatched.position = input.at;
+  unmatched.Throw();
 }
 
 }  // namespace Vantor::VM::Detail

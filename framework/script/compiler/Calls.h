@@ -40,7 +40,8 @@ class CompilerImpl::CallHandler {
       bool memberOfTemporary = false;
     };
 
-    Input(Source& source, Scope& scope) noexcept : source(source), scope(scope) {}
+    /// The call stands where source is now: at its name, or its operator.
+    Input(Source& source, Scope& scope) noexcept : source(source), scope(scope), at(source.position) {}
     /// Gives the arguments' code buffers back to the compilation's spares.
     ~Input();
     Input(const Input&) = delete;
@@ -60,6 +61,9 @@ class CompilerImpl::CallHandler {
 
     Source& source;
     Scope& scope;
+    /// Where the call's instruction and its errors are placed: arguments
+    /// move source on, often to another line.
+    const VM::Source at;
     bool receiver = false;
     Array<Argument> templateArguments;
     Array<Arg> arguments;

@@ -246,7 +246,7 @@ const Type* CompilerImpl::ExpressionHandler::ParseBraceList(Source& source, Scop
       element.type = at ? Parse(source, render, at, type) : nullptr;
     }
     if (element.type != type) TypeError::Throw(source, kDefaultErrors[1]);
-    scope.GetCode().Append(element.code.GetView());
+    scope.GetCode().Append(element.code);
     total += type->size;
   }
   if (total < expected->size) Emit(scope.GetCode(), source.position, Opcode::PushPadding, 0, expected->size - total);

@@ -29,6 +29,17 @@ CompilerImpl::SyntaxError CompilerImpl::MakeCustomError(const Source& source, CS
   return SyntaxError{source.position, mKeptErrors.GetLast().GetView()};
 }
 
+void CompilerImpl::ExpectEnd(const Source& source, const Token* cursor, const Token* end) {
+  if (cursor == end) return;
+  const bool logical = cursor->GetType() == Token::kSymbol &&
+                       (cursor->GetKey() == Key32("&&") || cursor->GetKey() == Key32("||"));
+  SyntaxError error = MakeCustomError(
+      source, logical ? CStringView("unexpected '[P1]': there are no logical operators") : CStringView("unexpected '[P1]'"),
+      cursor->GetText());
+  MoveTo(error.position, *cursor);
+  error.Throw();
+}
+
 CString CompilerImpl::MakeUniqueName(CStringView word) {
   const unsigned int counter = mState->labelCounter--;
   const unsigned char bytes[4] = {static_cast<unsigned char>(counter), static_cast<unsigned char>(counter >> 8),

@@ -10,6 +10,7 @@
 #include "framework/script/compiler/Compiler.h"
 #include "framework/script/compiler/Errors.h"
 #include "framework/script/compiler/LayoutTemplate.h"
+#include "framework/script/compiler/Tokens.h"
 
 #include <memory>
 
@@ -83,6 +84,12 @@ class CompilerImpl : public Compiler {
   template <bool kType>
   struct ErrorType {
     [[noreturn]] static void Throw(const Source& source, CStringView message) { throw ErrorType{source.position, message}; }
+    /// Throws at token, one of source's file: the token the error is about.
+    [[noreturn]] static void ThrowAt(const Source& source, const Token& token, CStringView message) {
+      ErrorType error{source.position, message};
+      MoveTo(error.position, token);
+      throw error;
+    }
     [[noreturn]] void Throw() const { throw ErrorType(*this); }
 
     VM::Source position;
@@ -104,6 +111,10 @@ class CompilerImpl : public Compiler {
   /// An error of text with every "[P1]" replaced by parameter; the text is
   /// kept until the next compilation, as long as the error can live.
   SyntaxError MakeCustomError(const Source& source, CStringView text, CStringView parameter);
+  /// Refuses the tokens from cursor to end (null: the end of the list), which
+  /// follow an expression that is complete: skipped, "a < 2 && a > 0" was
+  /// "a < 2". Nothing when cursor is at end.
+  void ExpectEnd(const Source& source, const Token* cursor, const Token* end = nullptr);
 
   /// The state of the compilation running (or of the last one).
   State& GetState() noexcept { return *mState; }
@@ -136,7 +147,7 @@ class CompilerImpl : public Compiler {
   /// A new unique label of word, interned; its key names it in the code.
   Key32 MakeLabel(CStringView word);
   /// Compiles a condition; its jumps are the 32-bit ones when true.
-  bool ParseCondition(Source& source, Token*& cursor, Scope& scope);
+  bool ParseCondition(Source& source, Token*& cursor, Scope& scope, const Token* end = nullptr);
 
   // The expression parser's entries the statements use. An expression is
   // compiled towards target (void: the value may be dropped); the result is

@@ -100,8 +100,7 @@ void CompilerImpl::Fail(const Error& error) {
   const Array<WString>& paths = executable.GetSourcePaths();
   const unsigned int file = error.GetSource().file;
   const WStringView path = (file < paths.GetSize() ? paths[file] : paths[0]).GetView();
-  PublishError(GetResourcePool(), path, error.GetSource().line, CString(error.GetStage()),
-               CString(error.GetMessage()));
+  PublishError(GetResourcePool(), path, error.GetSource(), CString(error.GetStage()), CString(error.GetMessage()));
 }
 
 bool CompilerImpl::Compile(WStringView path, Scope& scope, VM::Source at) {
@@ -135,8 +134,9 @@ bool CompilerImpl::Compile(WStringView path, Scope& scope, VM::Source at) {
     ParseScope(source, cursor, scope);
     Log(label.GetView(), start);
   } catch (const File::Detail::Tokeniser::Error& error) {
-    throw Error({ClampLine(error.Get<0>()), static_cast<unsigned char>(fileIndex)}, CString(kErrorStageParse),
-                CString(error.Get<1>()));
+    const VM::Source where{ClampLine(error.Get<0>()), static_cast<unsigned char>(fileIndex),
+                           ClampColumn(error.Get<2>())};
+    throw Error(where, CString(kErrorStageParse), CString(error.Get<1>()));
   }
   return !token.missing;
 }

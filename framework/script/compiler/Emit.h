@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/script/Instruction.h"
+#include "framework/script/Code.h"
 
 namespace Vantor::VM::Detail {
 
@@ -12,7 +12,7 @@ inline Instruction& Emit(Code& code, Source position, Opcode opcode, std::uint64
   instruction.opcode = opcode;
   instruction.a = a;
   instruction.b = b;
-  return *code.Append(instruction);
+  return *code.Append(instruction, position.column);
 }
 
 /// "PushConst" of the first size bytes of value.

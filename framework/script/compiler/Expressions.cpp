@@ -14,6 +14,8 @@ namespace {
 
 constexpr Key32 kAtKey{"@"};
 constexpr Key32 kMinusKey{"-"};
+constexpr Key32 kInvert{"invert"};
+constexpr std::uint64_t kInt32MinimumBits = 0x80000000u;
 constexpr Key32 kNotKey{"!"};
 constexpr Key32 kIncrementKey{"++"};
 constexpr Key32 kDecrementKey{"--"};
@@ -87,7 +89,7 @@ struct CompilerImpl::ExpressionHandler::Private {
   /// Resolves an operator over the input; "operator not found" when nothing fits.
   static const Type* Operator(Input& input, Key32 name) {
     const Type* result = CallHandler::Resolve(CStringView(), name, input);
-    if (!result) SyntaxError::Throw(input.source, kErrorOperatorNotFound);
+    if (!result) throw SyntaxError{input.at, kErrorOperatorNotFound};
     return result;
   }
 
@@ -95,8 +97,24 @@ struct CompilerImpl::ExpressionHandler::Private {
   static Value Prefix(Source& source, Scope& scope, Token*& cursor, Key32 name) {
     Consume(source.position, cursor);
     Input input(source, scope);
-    input.Build(cursor, 1);
+    if (name == kInvert && IsInt32Minimum(cursor)) {
+      // 2147483648 is no Int32; its bits stand for the negated value, which
+      // inverting leaves as it is.
+      Consume(source.position, cursor);
+      EmitConstant(scope.GetCode(), source.position, kInt32MinimumBits, 4);
+      input.Add(scope.GetRegistry().GetInt32());
+    } else {
+      input.Build(cursor, 1);
+    }
     return Temporary(Operator(input, name));
+  }
+
+  /// The number 2147483648 alone as the operand of a minus: "-2147483648".
+  static bool IsInt32Minimum(const Token* cursor) noexcept {
+    if (!cursor || cursor->GetType() != Token::kInteger || DecimalValue(cursor->GetText()) != kInt32MinimumBits)
+      return false;
+    const Token* next = NextToken(*cursor);
+    return !next || IsSymbol(next, kCommaKey) || IsSymbol(next, kColonKey) || IsSymbol(next, kSemicolonKey);
   }
 
   /// Row 3: "not" of the rest of the expression, by the operand's size.
@@ -204,9 +222,10 @@ struct CompilerImpl::ExpressionHandler::Private {
       Consume(source.position, cursor);
       Token* inner = FirstChild(*token);
       value = Temporary(inner ? Parse(source, scope, inner, expected) : registry.GetVoid());
+      compiler.ExpectEnd(source, inner);
       return kChained;
     }
-    if (IsSymbol(token, kMinusKey)) return (value = Prefix(source, scope, cursor, Key32("invert"))), kOperand;
+    if (IsSymbol(token, kMinusKey)) return (value = Prefix(source, scope, cursor, kInvert)), kOperand;
     if (IsSymbol(token, kNotKey)) return (value = Not(source, scope, cursor)), kOperand;
     if (IsSymbol(token, kIncrementKey)) return (value = Prefix(source, scope, cursor, Key32("opPreInc"))), kOperand;
     if (IsSymbol(token, kDecrementKey)) return (value = Prefix(source, scope, cursor, Key32("opPreDec"))), kOperand;
@@ -229,7 +248,7 @@ struct CompilerImpl::ExpressionHandler::Private {
       return kOperand;
     }
     if (cursor->GetType() == Token::kKeyword && cursor->GetKey() != kAuto)
-      SyntaxError::Throw(source, kErrorInvalidKeywordHere);
+      SyntaxError::ThrowAt(source, *cursor, kErrorInvalidKeywordHere);
     if (const Type* constant = plainName ? nullptr : compiler.ParseConstLiteral(source, scope, cursor)) {
       value = Temporary(constant);
       return kOperand;
@@ -257,8 +276,11 @@ struct CompilerImpl::ExpressionHandler::Private {
       value = Temporary(result);
       return kChained;
     }
-    if (cursor->GetType() == Token::kIdentifier)
-      compiler.MakeCustomError(source, kErrorTemplateUnknownSymbol, cursor->GetText()).Throw();
+    if (cursor->GetType() == Token::kIdentifier) {
+      SyntaxError unknown = compiler.MakeCustomError(source, kErrorTemplateUnknownSymbol, cursor->GetText());
+      MoveTo(unknown.position, *cursor);
+      unknown.Throw();
+    }
     return kNothing;
   }
 

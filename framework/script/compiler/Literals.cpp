@@ -4,16 +4,21 @@
 #include "framework/script/compiler/Scope.h"
 #include "framework/script/compiler/Tokens.h"
 
+#include <cmath>
 #include <cstring>
 
 // Literals are one push each; nothing is folded.
 //
-//   7      Int32, modulo 2^32      7f, 1.5f   Float32     7ub   UInt8, lowest byte
+//   7      Int32, 0 to 2147483647  7f, 1.5f   Float32     7ub   UInt8, 0 to 255
 //   'abc'  Key32, djb2 of the text "abc"      String, one external object per text
 //   a named constant of a value type, through the usings, the last added first
 //
 // A decimal without "f", "ub" on a decimal and any other word after a number
 // are "invalid number suffix" (so "0x10" is one too: there are no hex literals).
+// A number its type cannot hold is "number out of range", never cut to fit:
+// a Float32 that would be infinite, or 0 from digits that are not all 0.
+// Numbers carry no sign; "-2147483648" is the one Int32 the prefix minus
+// reads with its number (ParsePrefixMinimum).
 
 namespace Vantor::VM::Detail {
 
@@ -21,6 +26,28 @@ namespace {
 
 constexpr Key32 kFloatSuffix{"f"};
 constexpr Key32 kByteSuffix{"ub"};
+constexpr char kNumberOutOfRange[] = "number out of range: [P1]";
+constexpr std::uint64_t kLargestInt32 = 2147483647;
+constexpr std::uint64_t kLargestUInt8 = 255;
+
+/// Throws "number out of range" at the number: "300ub (UInt8 is 0 to 255)".
+[[noreturn]] void OutOfRange(CompilerImpl& compiler, const CompilerImpl::Source& source, const Token& number,
+                             CStringView suffix, CStringView range) {
+  CString written(number.GetText());
+  written.Append(suffix);
+  written.Append(CStringView(" ("));
+  written.Append(range);
+  written.Append(CStringView(")"));
+  CompilerImpl::SyntaxError error = compiler.MakeCustomError(source, kNumberOutOfRange, written.GetView());
+  MoveTo(error.position, number);
+  error.Throw();
+}
+
+bool HasNonZeroDigit(CStringView text) noexcept {
+  for (const char c : text)
+    if (c >= '1' && c <= '9') return true;
+  return false;
+}
 
 /// djb2 over the bytes in 64-bit arithmetic, the key of the literal table.
 std::uint64_t LiteralKey(CStringView text) noexcept {
@@ -76,17 +103,25 @@ const Type* CompilerImpl::ParseConstLiteral(Source& source, Scope& scope, Token*
     if (cursor && cursor->GetType() == Token::kIdentifier) suffix = Consume(source.position, cursor).GetKey();
     if (suffix == kFloatSuffix) {
       const float value = ToFloat(number.GetText());
+      if (std::isinf(value) || (value == 0.0f && HasNonZeroDigit(number.GetText())))
+        OutOfRange(*this, source, number, CStringView("f"),
+                   CStringView("Float32 holds 0 and sizes from 1e-38 to about 3.4e38"));
       std::uint32_t bits;
       std::memcpy(&bits, &value, 4);
       EmitConstant(scope.GetCode(), source.position, bits, 4);
       return registry.GetFloat32();
     }
     if (suffix == kByteSuffix && !real) {
-      EmitConstant(scope.GetCode(), source.position, static_cast<unsigned char>(ToInt(number.GetText())), 1);
+      const std::uint64_t value = DecimalValue(number.GetText());
+      if (value > kLargestUInt8) OutOfRange(*this, source, number, CStringView("ub"), CStringView("UInt8 is 0 to 255"));
+      EmitConstant(scope.GetCode(), source.position, value, 1);
       return registry.GetUInt8();
     }
     if (!suffix.IsEmpty() || real) SyntaxError::Throw(source, kErrorInvalidNumberSuffix);
-    EmitConstant(scope.GetCode(), source.position, static_cast<std::uint32_t>(ToInt(number.GetText())), 4);
+    const std::uint64_t value = DecimalValue(number.GetText());
+    if (value > kLargestInt32)
+      OutOfRange(*this, source, number, CStringView(), CStringView("Int32 is -2147483648 to 2147483647"));
+    EmitConstant(scope.GetCode(), source.position, value, 4);
     return registry.GetInt32();
   }
   Token* at = cursor;
@@ -115,12 +150,7 @@ const Type* CompilerImpl::PushStringLiteral(Source& source, Scope& scope, CStrin
     mState->executable->AddReferencedObject(*string);
     entry = {kGlobalNamespace, Key32(name), string.Get()};
   }
-  Instruction push;
-  push.line = source.position.line;
-  push.file = source.position.file;
-  push.opcode = Opcode::PushExternalObject;
-  push.b = MakeSymbolKey(entry.first, entry.second);
-  scope.GetCode().Append(push);
+  Emit(scope.GetCode(), source.position, Opcode::PushExternalObject, MakeSymbolKey(entry.first, entry.second));
   return registry.GetString();
 }
 

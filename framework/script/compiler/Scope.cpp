@@ -1,6 +1,5 @@
 #include "framework/script/compiler/Scope.h"
 
-#include "framework/core/Conversions.h"
 #include "framework/script/compiler/Tokens.h"
 
 #include <cstring>
@@ -174,9 +173,10 @@ const Type* CompilerImpl::Scope::ParseTypeof(Source& source, Token*& cursor) {
   const TBindings::InstantiatedTemplateType* instance = mEnvironment.GetInstantiatedTemplateType(type);
   if (!number || number->GetType() != Token::kInteger || NextToken(*number) || !instance)
     SyntaxError::Throw(source, kDefaultErrors[0]);
-  const unsigned int at = static_cast<unsigned int>(ToInt(number->GetText())) % 256;
+  // Read whole: an index cut to a byte would name another argument.
+  const std::uint64_t at = DecimalValue(number->GetText());
   if (at >= instance->arguments.GetSize()) SyntaxError::Throw(source, kDefaultErrors[0]);
-  return instance->arguments[at];
+  return instance->arguments[static_cast<unsigned int>(at)];
 }
 
 const Type* CompilerImpl::Scope::ParseType(Source& source, Token*& cursor) {

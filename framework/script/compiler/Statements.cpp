@@ -204,16 +204,18 @@ void CompilerImpl::ParseIf(Source& source, Token*& cursor, Scope& scope, Key32 e
     if (!IsKeyword(cursor, kElse)) return;
     Consume(source.position, cursor);
     if (IsBracket(cursor, kBraceKey)) return ParseBlock(source, Consume(source.position, cursor), scope);
-    // Any other statement after the else follows the if statement.
-    if (!IsKeyword(cursor, kIf)) return;
+    // One statement is the else branch, as one statement is an if's: taken
+    // as the statement after the if, it ran whatever the condition.
+    if (!IsKeyword(cursor, kIf)) return ExpectStatement(source, cursor, scope);
     Consume(source.position, cursor);
   }
 }
 
-bool CompilerImpl::ParseCondition(Source& source, Token*& cursor, Scope& scope) {
+bool CompilerImpl::ParseCondition(Source& source, Token*& cursor, Scope& scope, const Token* end) {
   const Type* type = ParseExpression(source, cursor, scope, scope.GetRegistry().GetBool());
   if (!type || type->IsObjectType() || (type->size != 1 && type->size != 4))
     SyntaxError::Throw(source, kErrorExpectedBooleanExpression);
+  ExpectEnd(source, cursor, end);
   return type->size == 4;
 }
 
@@ -260,7 +262,7 @@ void CompilerImpl::ParseFor(Source& source, Token*& cursor, Scope& scope) {
   }
   EmitLabel(code, source.position, Opcode::Marker, next);
   Token* test = condition;
-  const bool wide = ParseCondition(source, test, loop);
+  const bool wide = ParseCondition(source, test, loop, second);
   EmitLabel(code, source.position, wide ? Opcode::JumpIfTrue32 : Opcode::JumpIfTrue8, start);
 }
 

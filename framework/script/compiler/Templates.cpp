@@ -79,7 +79,8 @@ struct Nesting {
 /// The source record of tokens kept by a template.
 CompilerImpl::Source KeptSource(const Reference<Token, false>& root, unsigned char file, const Token& start) {
   CompilerImpl::Source source;
-  source.position = {ClampLine(start.GetLine()), file};
+  source.position.file = file;
+  MoveTo(source.position, start);
   source.root = root;
   return source;
 }
@@ -107,7 +108,7 @@ struct InstantiateType {
     for (Token* entry : record->impls) {
       if (!type->IsObjectType()) SyntaxError::Throw(source, CompilerImpl::kErrorStructsCanNotHaveMethods);
       Token* at = entry;
-      source.position.line = ClampLine(entry->GetLine());
+      MoveTo(source.position, *entry);
       if (CompilerImpl::FunctionHandler::ParseMethod(source, at, scope, type)) continue;
       if (!at || at->GetType() != Token::kIdentifier) SyntaxError::Throw(source, kDefaultErrors[0]);
       Consume(source.position, at);

@@ -12,6 +12,16 @@ bool IsNamePart(const Token* token) noexcept { return token && token->GetType() 
 
 }  // namespace
 
+std::uint64_t DecimalValue(CStringView digits) noexcept {
+  std::uint64_t value = 0;
+  for (const char digit : digits) {
+    if (digit < '0' || digit > '9') continue;
+    value = value * 10 + static_cast<unsigned int>(digit - '0');
+    if (value >= kDecimalCeiling) return kDecimalCeiling;
+  }
+  return value;
+}
+
 bool WrittenName::Read(VM::Source& position, Token*& cursor, bool allowAuto) {
   const bool first = IsNamePart(cursor) || (allowAuto && cursor && cursor->GetType() == Token::kKeyword &&
                                             cursor->GetKey() == kAutoKey);

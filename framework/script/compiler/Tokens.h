@@ -5,6 +5,7 @@
 #include "framework/core/Tuple.h"
 #include "framework/script/Source.h"
 
+#include <cstdint>
 #include <optional>
 
 // Walking the token tree. A scope token's children are in text order from
@@ -41,10 +42,21 @@ inline bool IsSymbol(const Token* token, Key32 key) noexcept {
   return token && token->GetType() == Token::kSymbol && token->GetKey() == key;
 }
 
-/// Takes the token at cursor: the position moves to its line.
+/// Columns past the last one a position holds are kept as that one.
+constexpr unsigned short ClampColumn(unsigned int column) noexcept {
+  return static_cast<unsigned short>(column < VM::Source::kNoColumn ? column : VM::Source::kNoColumn - 1);
+}
+
+/// Moves position to the token's line and column.
+inline void MoveTo(VM::Source& position, const Token& token) noexcept {
+  position.line = ClampLine(token.GetLine());
+  position.column = ClampColumn(token.GetColumn());
+}
+
+/// Takes the token at cursor: the position moves to it.
 inline Token& Consume(VM::Source& position, Token*& cursor) noexcept {
   Token& token = *cursor;
-  position.line = ClampLine(token.GetLine());
+  MoveTo(position, token);
   cursor = NextToken(token);
   return token;
 }
@@ -65,6 +77,11 @@ class WrittenName {
   CStringView mView;
   std::optional<CString> mJoined;
 };
+
+/// The value of a run of decimal digits; kDecimalCeiling stands for every
+/// value from there up, so a run of any length is read without overflow.
+inline constexpr std::uint64_t kDecimalCeiling = std::uint64_t{1} << 40;
+std::uint64_t DecimalValue(CStringView digits) noexcept;
 
 /// A written name split at its last "::": (namespace part, simple name).
 Tuple<CStringView, CStringView> SplitNamespace(CStringView written) noexcept;

@@ -23,7 +23,7 @@ void Emit(Code& code, Source source, Opcode opcode, unsigned int a, const Variab
   instruction.opcode = opcode;
   instruction.a = a;
   instruction.b = static_cast<std::uint64_t>(static_cast<std::int64_t>(variable.GetOffset()));
-  code.Append(instruction);
+  code.Append(instruction, source.column);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/script/Instruction.h"
+#include "framework/script/Code.h"
 #include "framework/script/Type.h"
 
 // The two emitters of every read and write of a named place. The opcode

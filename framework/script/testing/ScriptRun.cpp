@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   const VM::Testing::PublishedError error = harness.Error(path.GetView());
   if (error.Empty()) return 0;
   const std::string where(error.path.begin(), error.path.end());
-  std::printf("error: %s:%u: %s: %s\n", where.c_str(), error.line, error.stage.c_str(), error.message.c_str());
+  // The record counts lines from 0, the messages from 1.
+  std::printf("error: %s:%u: %s: %s\n", where.c_str(), error.line + 1, error.stage.c_str(), error.message.c_str());
   return 1;
 }

@@ -38,7 +38,7 @@ class LinkTest : public ::testing::Test {
   std::string Linked(const std::vector<Instruction>& code) {
     for (const Instruction& instruction : code) mExecutable->GetMainCode().Append(instruction);
     mExecutable->Link({}, {});
-    return ListCode(mExecutable->GetMainCode()).GetData();
+    return ListCode(mExecutable->GetMainCode().GetView()).GetData();
   }
 
   static std::string Pointer(const void* pointer) { return std::to_string(reinterpret_cast<std::uintptr_t>(pointer)); }
@@ -160,7 +160,7 @@ TEST_F(LinkTest, FunctionsAreLinkedIntoTheirExecutable) {
   ScriptFunction& function = Function("f", mRegistry->GetInt32());
   mExecutable->Link({}, {});
   EXPECT_EQ(function.executable, mExecutable.Get());
-  EXPECT_EQ(std::string(ListCode(function.code).GetData()), "optimisationReturn32 0 " + Pointer(&function) + "\n");
+  EXPECT_EQ(std::string(ListCode(function.code.GetView()).GetData()), "optimisationReturn32 0 " + Pointer(&function) + "\n");
 }
 
 TEST_F(LinkTest, FinaliseResolvesLabelsAndDropsWholeResultSelections) {

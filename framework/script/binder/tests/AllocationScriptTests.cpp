@@ -45,8 +45,7 @@ TEST_F(AllocationScriptTest, SizeAndGetSizeAfterCreation) {
     const char* size;
     const char* count;
   };
-  const Case cases[] = {{"0", "1"},     {"3", "3"},        {"65535", "65535"}, {"65536", "1"},
-                        {"65537", "1"}, {"70000", "4464"}, {"-1", "65535"}};
+  const Case cases[] = {{"0", "1"}, {"3", "3"}, {"65535", "65535"}};
   for (const Case& test : cases) {
     const std::string size = test.size;
     EXPECT_EQ(Output("Allocation@Int32 a(" + size + "); Print(a.size); Print(a.GetSize()); Print(a[a.size - 1]);"),
@@ -55,6 +54,23 @@ TEST_F(AllocationScriptTest, SizeAndGetSizeAfterCreation) {
     EXPECT_EQ(Output("Allocation@String s = new Allocation@String(" + size + "); Print(s.size); Print(s.GetSize());"),
               (Lines{test.count, test.count}))
         << size;
+  }
+}
+
+// The size used to be cut to its low 16 bits: -1 and 2147483647 made 65535
+// elements, 65536 one.
+TEST_F(AllocationScriptTest, ASizeTheCountCannotHoldIsRefused) {
+  for (const char* size : {"-1", "-2147483647", "65536", "70000", "2147483647"}) {
+    for (const char* type : {"Int32", "String"}) {
+      const std::string text = std::string("Print(1); Allocation@") + type + " a = new Allocation@" + type + "(" + size +
+                               "); Print(2);";
+      harness.Source(L"main.txt", CStringView(text.c_str()));
+      ScriptHarness::ClearLines();
+      EXPECT_FALSE(harness.BuildAndRun(L"main.txt")->IsValid()) << text;
+      EXPECT_EQ(MainLines(), Lines{"1"}) << "the run stops at the creation: " << text;
+      const PublishedError error = harness.Error(L"main.txt");
+      EXPECT_EQ(error.stage + ": " + error.message, "runtime: size out of range") << text;
+    }
   }
 }
 

@@ -144,14 +144,14 @@ TEST_F(AllocationTest, StructuresOfNoKindGetNoType) {
   EXPECT_TRUE(type->defaultValue == ViewOf({Byte{16}, Byte{12}}));
 }
 
-TEST_F(AllocationTest, CreatedSizesAreTheLow16BitsAtLeastOne) {
+TEST_F(AllocationTest, CreatedSizesAreAsAskedAtLeastOne) {
   const Type* type = Instance(Registry().GetInt32());
   Context& context = NewContext();
   struct Case {
     int size;
     unsigned int count;
   };
-  for (const Case& test : {Case{0, 1}, Case{3, 3}, Case{65536, 1}, Case{65537, 1}, Case{70000, 4464}, Case{-1, 65535}}) {
+  for (const Case& test : {Case{0, 1}, Case{3, 3}, Case{65535, 65535}}) {
     Reference<Object> made = Create(type, test.size);
     ASSERT_EQ(&made->GetClass(), type->objectClass);
     EXPECT_EQ(made->GetOwner(), context.GetId());

@@ -197,13 +197,14 @@ TEST_F(ThreadScriptTest, GetOutputRacingTheWorkersEndSeesTheNullObjectOrTheResul
   }
 }
 
-TEST_F(ThreadScriptTest, AScriptErrorInsideTheWorkerIsLoggedWithItsText) {
+TEST_F(ThreadScriptTest, AScriptErrorInsideTheWorkerIsLoggedWithItsPlaceAndText) {
   Output("Map@(Int32, Int32) m; System::Thread t(\"deep.txt\", \"Run\", m); WaitFor(t);\n");
   const auto& lines = ScriptHarness::MachineLines();
   const auto logged = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
     return line.rfind("thread: ", 0) == 0 && line.size() > 8 && line != "thread: the run ended early";
   });
-  EXPECT_NE(logged, lines.end()) << "the error's own text follows \"thread: \"";
+  ASSERT_NE(logged, lines.end()) << "the error's own text follows \"thread: \"";
+  EXPECT_EQ(*logged, "thread: deep.txt:1:31: stack overflow") << "the recursive call, line and column from 1";
 }
 
 }  // namespace

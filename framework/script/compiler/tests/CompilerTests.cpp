@@ -207,7 +207,8 @@ TEST_F(CompilerTest, APublishedErrorIsAlsoAFailureOfTheScriptLog) {
   harness.Build(L"main.txt");
   ScriptHarness::ClearLines();
   Detail::PublishError(harness.GetPool(), L"main.txt", 3, CString("bind"), CString("void OnInitalise() not found"));
-  EXPECT_TRUE(HasLine(ScriptHarness::MachineLines(), "main.txt:3: bind: void OnInitalise() not found"));
+  EXPECT_TRUE(HasLine(ScriptHarness::MachineLines(), "main.txt:4: bind: void OnInitalise() not found"))
+      << "the record's line 3 is the fourth line: the log counts from 1";
 }
 
 // A run-time error reached neither the log's failures nor the IDE: only the
@@ -228,7 +229,8 @@ TEST_F(CompilerTest, ARunTimeErrorIsPublishedAtItsFileAndLineAsACompileErrorIs) 
   const PublishedError error = harness.Error(L"inc.txt");
   EXPECT_EQ(error.stage + ": " + error.message, "runtime: size out of range");
   EXPECT_EQ(error.line, 2u) << "the line of the refused call";
-  EXPECT_TRUE(HasLine(ScriptHarness::MachineLines(), "inc.txt:2: runtime: size out of range"));
+  EXPECT_TRUE(HasLine(ScriptHarness::MachineLines(), "inc.txt:3:5: runtime: size out of range"))
+      << "the third line, at the method's name";
 
   // An initialisation that aborts is published by the build itself.
   harness.Source(L"main.txt", "#include \"inc.txt\"\nInt32 first = Grow(-5);\n");

@@ -56,8 +56,6 @@ TEST_F(ExpressionsTest, ProgramsPrintWhatTheirExpressionsCompute) {
       {"Print(6f / 0f);", "[main.txt] 6.00"},
       {"Print(Modulo(-7, 3));", "[main.txt] 2"},
       {"Int32 a = 1 + 2, b = 3; Print(a + b);", "[main.txt] 6"},
-      {"Print(4294967295);", "[main.txt] -1"},
-      {"Print(300ub);", "[main.txt] 44"},
       {"Print(ToString('abc'));", "[main.txt] 8b5c880b"},
       {"Print(2f);", "[main.txt] 2.00"},
       {"Print(\"text\");", "[main.txt] text"},
@@ -100,7 +98,6 @@ TEST_F(ExpressionsTest, MalformedExpressionsFailWithTheirMessage) {
       {"Int32 = 1;", "expected name"},
       {"auto v = Print(1);", "syntax error"},
       {"foo;", "unknown symbol 'foo'"},
-      {"Int32 a; Int32 b; -a + b;", "internal error"},
       {"N::g();", "'N::g' matching function not found"},
       {"Nothing(1);", "'Nothing' matching function not found"},
       {"Print(1, 2, 3, 4, 5);", "'Print' matching function not found"},
@@ -294,14 +291,6 @@ TEST_F(ExpressionsTest, ATemplateFunctionIsInstantiatedOncePerKey) {
             "optimisationPushConst32 DiscardVariable optimisationPushConst32 DiscardVariable "
             "optimisationPushConst32 DiscardVariable Quit ");
   EXPECT_EQ(gInstantiations, 2u);
-}
-
-TEST_F(ExpressionsTest, AnOperandThatCannotBeAddressedNamesItsLastInstruction) {
-  EXPECT_EQ(Message("Int32 a; Int32 b; -a + b;"), "internal error");
-  bool named = false;
-  for (const std::string& line : ScriptHarness::MachineLines()) named |= line == "intrinsicAddInt32Pair";
-  EXPECT_TRUE(named) << "the opcode that has no address is logged on VM";
-  EXPECT_EQ(Output("Int32 a = 2; Int32 b = 3; Print((-a) + b);"), std::vector<std::string>{"[main.txt] 1"});
 }
 
 TEST_F(ExpressionsTest, NamedConstantsComeThroughTheUsingsTheLastAddedFirst) {

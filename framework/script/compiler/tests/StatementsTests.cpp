@@ -90,14 +90,17 @@ TEST_F(StatementsTest, ASingleStatementIfJumpsToItsExit) {
             "Marker exit_ifffffffff\n");
 }
 
-TEST_F(StatementsTest, AnElseWithoutBlockOrIfLeavesTheNextStatementAfterTheIf) {
+// The statement after a bare else used to follow the if statement, so it ran
+// whatever the condition.
+TEST_F(StatementsTest, AnElseWithOneStatementTakesItAsItsBranch) {
   EXPECT_EQ(Code("if (u8) { } else u8;"),
             "PushConst 1 1\n"
             "JumpIfFalse8 elsefeffffff\n"
-            "Jump elsefeffffff\n"
+            "Jump exit_ifffffffff\n"
             "Marker elsefeffffff\n"
             "PushConst 1 1\n"
-            "DiscardVariable 1 1\n");
+            "DiscardVariable 1 1\n"
+            "Marker exit_ifffffffff\n");
 }
 
 TEST_F(StatementsTest, WhileTestsAfterItsBody) {
