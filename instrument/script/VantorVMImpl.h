@@ -17,6 +17,7 @@
 #include "framework/script/compiler/Compiler.h"
 #include "instrument/script/NodalVM.h"
 #include "instrument/script/VantorVM.h"
+#include "instrument/script/VantorVMState.h"
 
 #include <atomic>
 #include <cstdint>
@@ -155,6 +156,8 @@ class VantorVMImpl final : public VantorVM {
   int Store() const;
   /// Runs the restore handler with (number, the byte array); false without one.
   bool Restore(int number);
+  /// Hands a decoded state's bytes of version to the restore handler.
+  void RestoreDecoded(std::uint16_t version, const VantorVMState& state);
   /// Registers "SetView", "SetProcessor" and "Update" into a program's bindings.
   void RegisterProgramNames(Vantor::VM::TBindings& bindings);
 

@@ -38,6 +38,7 @@
 #include "framework/script/Library.h"
 #include "framework/script/ScriptFunction.h"
 #include "framework/script/Stack.h"
+#include "framework/script/bindings/ScriptPath.h"
 #include "framework/script/compiler/Build.h"
 #include "instrument/script/PlexaVM.h"
 #include "instrument/script/VantorVMImpl.h"
@@ -132,10 +133,8 @@ void VantorVMImpl::SetProcessor(const WString& path, Vantor::CStringView prepare
   mProcessorPath = path;
   mPrepareName = CString(prepare);
   mBlockName = CString(block);
-  const auto split = Vantor::File::SplitFilename(mProgramPath.GetView());
-  const Vantor::WStringView folder = split.Get<0>();
-  const Vantor::WStringView file = split.Get<1>();
-  const WString resolved = Vantor::File::ResolveRelativePath(folder, path.GetView());
+  const Vantor::WStringView file = Vantor::File::SplitFilename(mProgramPath.GetView()).Get<1>();
+  const WString resolved = Vantor::FileVM::ReachFrom(mProgramPath.GetView(), path.GetView());
 
   WString group(file);
   group.Append(Vantor::WStringView(L" (processor)"));
@@ -143,6 +142,11 @@ void VantorVMImpl::SetProcessor(const WString& path, Vantor::CStringView prepare
   mClient2->ClearFiles();
   mBlock = nullptr;
   mPrepare = nullptr;
+  mProcessorContext = Vantor::Reference<Context>();
+  mProcessorBindings = Vantor::Reference<Vantor::VM::TBindings>();
+  mAccess->GetModule().MarkRecompile();
+  // A path the rule refuses builds nothing; the refusal is said.
+  if (resolved.Empty()) return;
 
   Vantor::Reference<Vantor::VM::TBindings> bindings = MakeProcessorBindings();
   // The global code runs here, on the main thread; the rest on the audio thread.
@@ -169,7 +173,6 @@ void VantorVMImpl::SetProcessor(const WString& path, Vantor::CStringView prepare
     else if (!mBlock)
       publish(NotFound(mBlockName.GetView(), "(Nodal::Access,Int32)"));
   }
-  mAccess->GetModule().MarkRecompile();
 }
 
 double VantorVMImpl::BlockBudgetPerFrame() const {

@@ -106,13 +106,25 @@ void VantorVMImpl::OnDecode(std::uint16_t version, Vantor::Data::Decoder& decode
   mEnabled = state.enabled;
   mRefused = Refused();
   WString program;
-  if (!state.program.Empty()) {
+  if (!state.program.Empty())
     program = ResolveAllowedProgram(state.program.GetView(), mHost->GetAllowedFolders().GetView());
-    if (program.Empty())
+  const WString named = mHost->GetNamedProgram();
+  if (!named.Empty()) {
+    // The user's choice for this run wins; the stored state is the other
+    // program's, and goes with it.
+    if (!state.program.Empty() && program != named)
       Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogFailure,
-                                   Vantor::CStringView("program outside the allowed folders not loaded:"),
+                                   Vantor::CStringView("the named program runs in place of the session's:"),
                                    state.program.GetView());
+    const bool same = program == named;
+    SetProgram(named);
+    if (same) RestoreDecoded(version, state);
+    return;
   }
+  if (!state.program.Empty() && program.Empty())
+    Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogFailure,
+                                 Vantor::CStringView("program outside the allowed folders not loaded:"),
+                                 state.program.GetView());
   // A refused program leaves the component without one, as an empty path
   // does, but its state stays for the next encode.
   SetProgram(program);
@@ -122,6 +134,10 @@ void VantorVMImpl::OnDecode(std::uint16_t version, Vantor::Data::Decoder& decode
     mRefused.bytes = Vantor::Array<unsigned char>(state.bytes);
     return;
   }
+  RestoreDecoded(version, state);
+}
+
+void VantorVMImpl::RestoreDecoded(std::uint16_t version, const VantorVMState& state) {
   if (!VantorVMState::HasBytes(version) || state.bytes.Empty() || !mRestore) return;
   auto& bytes = static_cast<Bytes&>(*mBytes);
   bytes.Resize(nullptr, 0);

@@ -30,6 +30,7 @@ class ScriptHost final : public Vantor::Object, public Plexa::Engine::VantorVM::
   explicit ScriptHost(Engine& engine) : mEngine(engine) {}
 
   Vantor::WString GetDefaultProgram() override { return GetScriptProgram(); }
+  Vantor::WString GetNamedProgram() override { return GetScriptProgram(); }
   Vantor::Array<Vantor::WString> GetAllowedFolders() override {
     Vantor::Array<Vantor::WString> folders;
     const Vantor::WString program = GetScriptProgram();

@@ -91,13 +91,13 @@ void BindFileNamespace(VM::TBindings& environment, Key32 file) {
       environment.InstantiateTemplateType({kGlobalNamespace, Key32("Tuple")}, VM::Detail::ViewOf(pairMembers)),
       "Tuple@(String,String)");
   // 3
-  VM::Detail::Bind(registry, NativeOf<&GetFileSize>::kEntry, file, "GetFileSize");
+  BindWith(registry, NativeOf<&GetFileSize>::kEntry, file, "GetFileSize", nullptr, none);
   BindWith(registry, NativeOf<&List>::kEntry, file, "List", &listing, MakePayload(&strings));
   BindWith(registry, NativeOf<&Open>::kEntry, file, "Open", nullptr, none);
-  VM::Detail::Bind(registry, NativeOf<&Save>::kEntry, file, "Save");
-  VM::Detail::Bind(registry, NativeOf<&Copy>::kEntry, file, "Copy");
+  BindWith(registry, NativeOf<&Save>::kEntry, file, "Save", nullptr, none);
+  BindWith(registry, NativeOf<&Copy>::kEntry, file, "Copy", nullptr, none);
   VM::Detail::Bind(registry, NativeOf<&ResolveRelativePath>::kEntry, file, "ResolveRelativePath");
-  VM::Detail::Bind(registry, NativeOf<&CreatePath>::kEntry, file, "CreatePath");
+  BindWith(registry, NativeOf<&CreatePath>::kEntry, file, "CreatePath", nullptr, none);
   BindWith(registry, NativeOf<&SplitFilename<false>>::kEntry, file, "SplitFilename", &pair, none);
   BindWith(registry, NativeOf<&SplitFilename<true>>::kEntry, file, "SplitExtension", &pair, none);
   VM::Detail::Bind(registry, NativeOf<&CheckExtension>::kEntry, file, "CheckExtension");

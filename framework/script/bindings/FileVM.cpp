@@ -4,6 +4,7 @@
 #include "framework/core/file/Constants.h"
 #include "framework/gui/widgets/FileDialogs.h"
 #include "framework/script/binder/Bind.h"
+#include "framework/script/bindings/ScriptPath.h"
 #include "framework/script/binder/DynamicArray.h"
 #include "framework/script/binder/Tuple.h"
 #include "framework/script/bindings/FileNamespace.h"
@@ -112,12 +113,29 @@ VM::String& ShowFolderDialog(VM::String& title, VM::String& path) {
   return StringOrNull(GLX::ShowFolderDialog(title.GetText().GetView(), path.GetText().GetView()));
 }
 
-// --- File-system functions: the native forms ConvertedFnWrapper binds ------------
+// --- File-system functions: every path by the rule of ScriptPath.h ---------------
 
-bool CreateDirectory(const WString& path) { return System::CreateDirectory(path.GetView()); }
-bool Exists(const WString& path) { return System::Exists(path.GetView()); }
-bool Delete(const WString& path) { return System::Delete(path.GetView()); }
-bool Rename(const WString& from, const WString& to) { return System::Rename(from.GetView(), to.GetView()); }
+/// 1 when path is reached and call answers true for where it leads.
+template <class Call>
+unsigned char OnReached(Context& context, VM::String& path, Call call) {
+  const WString reached = FileVM::Reach(context, path.GetText().GetView());
+  return !reached.Empty() && call(reached.GetView()) ? 1 : 0;
+}
+
+unsigned char CreateDirectory(const ExternalFunction&, Context& context, VM::String& path) {
+  return OnReached(context, path, [](WStringView at) { return System::CreateDirectory(at); });
+}
+unsigned char Exists(const ExternalFunction&, Context& context, VM::String& path) {
+  return OnReached(context, path, [](WStringView at) { return System::Exists(at); });
+}
+unsigned char Delete(const ExternalFunction&, Context& context, VM::String& path) {
+  return OnReached(context, path, [](WStringView at) { return System::Delete(at); });
+}
+unsigned char Rename(const ExternalFunction&, Context& context, VM::String& from, VM::String& to) {
+  const WString target = FileVM::Reach(context, to.GetText().GetView());
+  if (target.Empty()) return 0;
+  return OnReached(context, from, [&target](WStringView at) { return System::Rename(at, target.GetView()); });
+}
 bool Launch(const WString& target) { return System::Launch(target.GetView()); }
 
 template <auto F>
@@ -203,10 +221,10 @@ void Bind(File::ResourcePool& pool, VM::TBindings& environment, const Type*) {
   BindWithData<&GetVolumes>(registry, system, "GetVolumes", {}, VM::Detail::ViewOf(pairData));
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&ShowFileDialog>::kEntry, system, "ShowFileDialog");
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&ShowFolderDialog>::kEntry, system, "ShowFolderDialog");
-  BindPlain<&CreateDirectory>(registry, system, "CreateDirectory");
-  BindPlain<&Exists>(registry, system, "Exists");
-  BindPlain<&Delete>(registry, system, "Delete");
-  BindPlain<&Rename>(registry, system, "Rename");
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateDirectory>::kEntry, system, "CreateDirectory");
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&Exists>::kEntry, system, "Exists");
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&Delete>::kEntry, system, "Delete");
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&Rename>::kEntry, system, "Rename");
   BindPlain<&Launch>(registry, system, "Launch");
 
   const Type* thread = registry.RegisterObjectType(Thread::kObjectType, system, "Thread", false, false,
