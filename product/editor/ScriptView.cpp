@@ -10,6 +10,7 @@
 #include "framework/script/bindings/ScriptPath.h"
 #include "framework/script/compiler/Build.h"
 #include "framework/script/compiler/Compiler.h"
+#include "framework/system/Library.h"
 #include "framework/system/ReleaseAtTick.h"
 #include "framework/system/Window.h"
 #include "instrument/script/NodalVM.h"
@@ -109,6 +110,7 @@ ScriptView::ScriptView(VantorVM& vm, unsigned int index) : mVM(&vm), mProgram(&v
 }
 
 ScriptView::~ScriptView() {
+  mWatch = nullptr;
   // The window and its content go before the context that made them, the
   // context and the compiler's executable before their bindings.
   if (mWindow.Get()) mWindow->Forget();
@@ -136,6 +138,16 @@ void ScriptView::Show(Vantor::System::Window& parent) {
   mWindow->SetContent(*mContent);
   mWindow->SetDisplayMode(Vantor::System::kWindowNormal);
   mWindow->SetPosition(kViewPosition);
+  mWatch = Vantor::Reference<Vantor::Object>(Vantor::System::CreateListener(Vantor::System::kNotifyTick, this, &Watch));
+}
+
+void ScriptView::Watch(void* view) {
+  ScriptView& self = *static_cast<ScriptView*>(view);
+  if (self.mContext->IsValid()) return;
+  // The timer holds the listener through this call.
+  self.mWatch = nullptr;
+  Vantor::VM::Detail::PublishRunError(static_cast<VantorVMImpl::Bindings&>(*self.mShared).GetPool(), *self.mContext);
+  self.Close();
 }
 
 Vantor::GLX::Window* ScriptView::GetWindow() const noexcept { return mWindow.Get(); }
