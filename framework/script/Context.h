@@ -60,8 +60,11 @@ class Context : public Data::Dynamic, private Detail::TrackingList {
 
   /// Asks the running code to stop, from any thread: the interpreter reads
   /// the request at every backward jump and call, then aborts the run.
-  void RequestStop() noexcept { __atomic_or_fetch(&mPoll, kPollStop, __ATOMIC_RELAXED); }
-  bool IsStopRequested() const noexcept { return (__atomic_load_n(&mPoll, __ATOMIC_RELAXED) & kPollStop) != 0; }
+  void RequestStop() noexcept {
+    __atomic_store_n(&mStopRequested, true, __ATOMIC_RELAXED);
+    __atomic_or_fetch(&mPoll, kPollStop, __ATOMIC_RELAXED);
+  }
+  bool IsStopRequested() const noexcept { return __atomic_load_n(&mStopRequested, __ATOMIC_RELAXED); }
 
   /// How long, in milliseconds, each outermost run of the context's code
   /// may take: Run, and a DoCall or a function object's call that no code
@@ -118,7 +121,10 @@ class Context : public Data::Dynamic, private Detail::TrackingList {
   bool mRealTime = false;
   /// What the interpreter polls at backward jumps and calls (kPoll...): 0
   /// while there is nothing to look at, so that the poll costs one load.
+  /// The running thread stores it whole as it arms and disarms a budget: a
+  /// stop requested meanwhile is still read from mStopRequested.
   unsigned char mPoll = 0;
+  bool mStopRequested = false;
   double mBudget = 0;
 };
 

@@ -60,11 +60,11 @@ class ContextImpl::RunScope {
     context.mRunStart = System::GetHighResTime();
     context.mPollsToCheck = kPollsPerCheck;
     context.mChecks = 0;
-    __atomic_or_fetch(&context.mPoll, kPollBudget, __ATOMIC_RELAXED);
+    context.SetPoll(kPollBudget);
   }
   ~RunScope() {
     if (--mContext.mRunDepth == 0 && (__atomic_load_n(&mContext.mPoll, __ATOMIC_RELAXED) & kPollBudget))
-      __atomic_and_fetch(&mContext.mPoll, static_cast<unsigned char>(~kPollBudget), __ATOMIC_RELAXED);
+      mContext.SetPoll(0);
   }
   RunScope(const RunScope&) = delete;
   RunScope& operator=(const RunScope&) = delete;
@@ -72,6 +72,12 @@ class ContextImpl::RunScope {
  private:
   ContextImpl& mContext;
 };
+
+void ContextImpl::SetPoll(unsigned char bits) noexcept {
+  // A store, not a locked change: the poll is the running thread's own, but
+  // for a stop's bit, which mStopRequested keeps.
+  __atomic_store_n(&mPoll, static_cast<unsigned char>(bits | (IsStopRequested() ? kPollStop : 0)), __ATOMIC_RELAXED);
+}
 
 bool ContextImpl::CheckBudget() noexcept {
   mPollsToCheck = kPollsPerCheck;

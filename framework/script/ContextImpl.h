@@ -105,9 +105,8 @@ class ContextImpl final : public Context {
   /// there, for a stop request or, at every kPollsPerCheck-th poll of a run
   /// under a budget, for the budget spent or a quit asked for.
   [[gnu::always_inline]] bool PollStop() noexcept {
-    const unsigned char poll = __atomic_load_n(&mPoll, __ATOMIC_RELAXED);
-    if (__builtin_expect(poll == 0, 1)) return false;
-    if (poll & kPollStop) return true;
+    if (__builtin_expect(__atomic_load_n(&mPoll, __ATOMIC_RELAXED) == 0, 1)) return false;
+    if (IsStopRequested()) return true;
     if (--mPollsToCheck != 0) return false;
     return CheckBudget();
   }
@@ -120,6 +119,8 @@ class ContextImpl final : public Context {
   /// Bytes of a real-time abort's message kept for its error.
   static constexpr unsigned int kDeferredTextSize = 120;
 
+  /// Sets the poll to bits, with the stop's bit when one is requested.
+  void SetPoll(unsigned char bits) noexcept;
   /// The budget's check: reads the clock; true (the stop's message
   /// written) once the run's budget is spent or a quit is pending.
   bool CheckBudget() noexcept;
