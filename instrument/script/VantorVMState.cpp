@@ -1,7 +1,6 @@
 #include "instrument/script/VantorVMState.h"
 
-#include "framework/core/StringHelpers.h"
-#include "framework/core/file/Path.h"
+#include "framework/core/file/DiskPath.h"
 #include "framework/script/Log.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Files.h"
@@ -42,39 +41,14 @@ bool VantorVMState::Decode(std::uint16_t version, Vantor::Data::Decoder& decoder
   return true;
 }
 
-namespace {
-
-bool IsAbsolute(WStringView path) noexcept { return !path.Empty() && path[0] == L'/'; }
-
-/// The folder as the disk resolves it (its links followed, "." and ".."
-/// applied), with a closing "/"; empty for a relative or missing folder.
-WString RealFolder(WStringView folder) {
-  if (!IsAbsolute(folder)) return WString();
-  const WString real = Vantor::System::ResolvePath(folder);
-  return real.Empty() || !Vantor::System::IsFolder(real.GetView()) ? WString()
-                                                                    : Vantor::File::CorrectDirectory(real.GetView());
-}
-
-/// The file path leads to, when it lies inside base (a real folder); else empty.
-WString RealFileInside(WStringView path, WStringView base) {
-  const WString real = Vantor::System::ResolvePath(path);
-  if (real.GetSize() <= base.GetSize() || !Vantor::StartsWith(real.GetView(), base)) return WString();
-  return Vantor::System::IsFolder(real.GetView()) ? WString() : real;
-}
-
-}  // namespace
-
 WString ResolveAllowedProgram(WStringView path, Vantor::ArrayViewOfType<const WString> folders) {
   if (path.Empty()) return WString();
   for (const WString& folder : folders) {
-    const WString base = RealFolder(folder.GetView());
-    if (base.Empty()) continue;
-    const WString named = IsAbsolute(path) ? WString(path) : Vantor::File::ResolveInside(base.GetView(), path);
-    if (named.Empty()) continue;
     // What the path leads to is checked, not how it is written: a link inside
     // the folder may point anywhere.
-    const WString real = RealFileInside(named.GetView(), base.GetView());
-    if (!real.Empty()) return real;
+    const WString real = Vantor::File::ResolveOnDiskInside(folder.GetView(), path);
+    if (!real.Empty() && Vantor::System::Exists(real.GetView()) && !Vantor::System::IsFolder(real.GetView()))
+      return real;
   }
   return WString();
 }

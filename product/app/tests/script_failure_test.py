@@ -14,16 +14,13 @@ application_test.py's variables.
 
 import os
 import re
-import shutil
 import signal
-import subprocess
 import threading
 import time
 import unittest
 
 import mido
 import numpy
-import soundfile
 
 import application_test as application
 import editor_test
@@ -146,27 +143,9 @@ class Failure(script_test.ScriptRun):
         rms = numpy.sqrt(numpy.mean(channel[:count * script_test.WINDOW].reshape(count, -1) ** 2, axis=1))
         return script_test.level_db(rms)
 
-    def visible(self, process, title, colours=8):
-        """The window titled title once it shows more than colours colours; its id."""
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline:
-            self.assertIsNone(process.poll(), "the application ended by itself")
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
-                                   capture_output=True, text=True)
-            if found.returncode == 0 and found.stdout.split():
-                window = int(found.stdout.split()[-1])
-                try:
-                    shot = editor_test.grab(window)
-                except subprocess.CalledProcessError:
-                    shot = None
-                if shot is not None and len(numpy.unique(shot.reshape(-1, 3), axis=0)) > colours:
-                    return window
-            time.sleep(0.1)
-        self.fail(f"the window {title} never showed")
-
     def quit_by_keys(self, process):
         """Ctrl+Q in the editor's window, which must answer it."""
-        editor = self.visible(process, "Kerf")
+        editor = self.window(process, "Kerf", None, 8)
         editor_test.xdotool("windowfocus", "--sync", editor)
         editor_test.xdotool("key", "--clearmodifiers", "ctrl+q")
         self.assertEqual(process.wait(timeout=30), 0)
@@ -385,7 +364,7 @@ class Paths(Failure):
                 self.assertIsNotNone(printed, terminal.text())
                 self.assertEqual(printed.group(1), "inside" if reached else "", "the file")
                 if reached:
-                    self.visible(process, "Path", 0)
+                    self.window(process, "Path", None, 0)
                 self.wait_for_capture(process, capture, RATE // 2)
                 self.quit(process)
                 refused = r"kerf: program.txt: path outside the script's folder: (.*)"

@@ -217,7 +217,7 @@ class ScriptRun(application.ProcessTest):
         xdotool("mousemove", *editor_test.OUTSIDE)
 
     def window(self, process, title, size, colours):
-        """The window titled title once it is size and shows more than colours colours; its id."""
+        """The window titled title once it is size (any, for None) and shows more than colours colours; its id."""
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
             self.assertIsNone(process.poll(), "the application ended by itself")
@@ -231,7 +231,8 @@ class ScriptRun(application.ProcessTest):
                 shot = grab(window)
             except subprocess.CalledProcessError:
                 continue
-            if shot.shape[:2] == (size[1], size[0]) and len(numpy.unique(shot.reshape(-1, 3), axis=0)) > colours:
+            sized = size is None or shot.shape[:2] == (size[1], size[0])
+            if sized and len(numpy.unique(shot.reshape(-1, 3), axis=0)) > colours:
                 return window
         self.fail(f"the window {title} never showed")
 
