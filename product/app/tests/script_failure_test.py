@@ -225,12 +225,11 @@ class Loops(Failure):
             self.assertLess(time.monotonic(), deadline, "the program never began")
             self.assertIsNone(process.poll(), "the application ended by itself")
             time.sleep(0.01)
-        signalled = time.monotonic()
         self.quit(process)
-        self.assertLess(time.monotonic() - signalled, FIRST_RUN_BUDGET, "before the loop's budget was spent")
         found = terminal.wait_for(STOPPED.format(file="program.txt"), timeout=10)
         self.assertIsNotNone(found, terminal.text())
-        self.assertLess(int(found.group(1)), int(FIRST_RUN_BUDGET * 1000), "stopped by the quit, not the budget")
+        # The loop had begun when the file was there: stopped by the quit, long before its budget.
+        self.assertLess(int(found.group(1)), int(FIRST_RUN_BUDGET * 1000) // 2, found.group(0))
 
 
 class Processor(Failure):
