@@ -6,6 +6,7 @@
 #include "framework/core/Signal.h"
 #include "framework/core/UTF8.h"
 #include "framework/system/Library.h"
+#include "framework/system/Platform.h"
 #include "instrument/script/VantorVM.h"
 #include "product/engine/Engine.h"
 
@@ -135,7 +136,12 @@ void AttachScript(Engine& engine) {
   auto& host = static_cast<ScriptHost&>(*engine.Aquire(Vantor::Address::Of<ScriptHost>(kHostKey), &MakeHost, &engine));
   Vantor::Data::Detail::Setter<VantorVM::iHost*>::Set(engine, VantorVM::kHostKey, &host);
   engine.Aquire(Vantor::Address::Of<DecodeListener>(kListenerKey), &MakeListener, &engine);
-  engine.Aquire(Vantor::Address::Of<Starter>(kStarterKey), &MakeStarter, &engine);
+  // A plug-in's host restores its state when it likes, and need not tick
+  // the main loop before its first block: the script starts at once there.
+  if (Vantor::System::kApplicationType != Vantor::System::kApplicationStandalone)
+    EnableScript(engine);
+  else
+    engine.Aquire(Vantor::Address::Of<Starter>(kStarterKey), &MakeStarter, &engine);
 }
 
 Plexa::Engine::VantorVM* GetScript(Engine& engine) {

@@ -10,6 +10,7 @@
 #include "framework/script/Error.h"
 #include "framework/script/compiler/TextFile.h"
 #include "framework/system/Library.h"
+#include "framework/system/Platform.h"
 #include "framework/system/Window.h"
 #include "framework/testing/AudioThreadCounter.h"
 #include "framework/testing/RunTool.h"
@@ -377,6 +378,15 @@ TEST_F(ScriptTest, ASessionRestoredAtTheStartRunsTheProgramOnce) {
   std::ifstream runs(mFolder + "/runs.bin", std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(runs), std::istreambuf_iterator<char>()};
   EXPECT_EQ(bytes.size(), 2u) << "the global code and OnInitalise, each once";
+}
+
+// A plug-in's host may play blocks before it ever ticks the main loop.
+TEST_F(ScriptTest, InAPlugInTheScriptStartsWithItsEngine) {
+  setenv(kScriptVariable, CopyTremolo().c_str(), 1);
+  const unsigned char kept = std::exchange(Vantor::System::kApplicationType, Vantor::System::kApplicationVST);
+  Plexa::Instance& kerf = Open(false);
+  Vantor::System::kApplicationType = kept;
+  EXPECT_NE(ScriptOf(EngineOf(kerf)), nullptr);
 }
 
 TEST_F(ScriptTest, ARestoredSessionKeepsTheScriptAndItsTremolo) {
