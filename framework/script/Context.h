@@ -60,8 +60,26 @@ class Context : public Data::Dynamic, private Detail::TrackingList {
 
   /// Asks the running code to stop, from any thread: the interpreter reads
   /// the request at every backward jump and call, then aborts the run.
-  void RequestStop() noexcept { __atomic_store_n(&mStopRequested, true, __ATOMIC_RELAXED); }
+  void RequestStop() noexcept {
+    __atomic_store_n(&mStopRequested, true, __ATOMIC_RELAXED);
+    __atomic_or_fetch(&mPoll, kPollStop, __ATOMIC_RELAXED);
+  }
   bool IsStopRequested() const noexcept { return __atomic_load_n(&mStopRequested, __ATOMIC_RELAXED); }
+
+  /// How long, in milliseconds, each outermost run of the context's code
+  /// may take: Run, and a DoCall or a function object's call that no code
+  /// of the context is running under; 0, the default, is no limit. A run
+  /// over it aborts with "stopped after N ms" (Budget.h); so does a run on a
+  /// thread that is not real-time once the application is asked to quit.
+  /// Set by the thread that runs the context.
+  void SetBudget(double milliseconds) noexcept { mBudget = milliseconds; }
+  double GetBudget() const noexcept { return mBudget; }
+  /// Whether the context runs on the audio thread: there an abort makes no
+  /// heap call and logs nothing (its error object is made when GetError
+  /// asks, on another thread after the run), and the globals stay as they
+  /// were until the context goes.
+  void SetRealTime(bool realTime) noexcept { mRealTime = realTime; }
+  bool IsRealTime() const noexcept { return mRealTime; }
 
   const Executable& GetExecutable() const noexcept { return mExecutable; }
   /// The value stack; binders pop their arguments and push their results here.
@@ -83,9 +101,13 @@ class Context : public Data::Dynamic, private Detail::TrackingList {
   /// Where the error of an aborted run is stored.
   static Address ErrorAddress() noexcept;
   /// The error of the last abort, or null.
-  Object* GetError();
+  virtual Object* GetError();
 
  protected:
+  /// The bits of the stop poll: a stop requested, a budget armed.
+  static constexpr unsigned char kPollStop = 1;
+  static constexpr unsigned char kPollBudget = 2;
+
   /// Holds a count on the executable; takes the next context id.
   explicit Context(const Executable& executable) noexcept;
   ~Context() override;
@@ -96,9 +118,14 @@ class Context : public Data::Dynamic, private Detail::TrackingList {
   unsigned short mId;
   bool mValid = false;
   bool mBuildingString = false;
-
- private:
+  bool mRealTime = false;
+  /// What the interpreter polls at backward jumps and calls (kPoll...): 0
+  /// while there is nothing to look at, so that the poll costs one load.
+  /// The running thread stores it whole as it arms and disarms a budget: a
+  /// stop requested meanwhile is still read from mStopRequested.
+  unsigned char mPoll = 0;
   bool mStopRequested = false;
+  double mBudget = 0;
 };
 
 }  // namespace Vantor::VM

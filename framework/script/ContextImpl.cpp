@@ -2,10 +2,13 @@
 
 #include "framework/core/Conversions.h"
 #include "framework/core/file/Path.h"
+#include "framework/script/Budget.h"
 #include "framework/script/Error.h"
 #include "framework/script/Log.h"
 #include "framework/script/Unaligned.h"
 #include "framework/system/DebugPrint.h"
+#include "framework/system/Quit.h"
+#include "framework/system/primitives/Clock.h"
 
 #include <cstring>
 
@@ -29,7 +32,71 @@ unsigned int ResultSize(const Function& function) noexcept {
   return function.result.type ? function.result.type->size : 0;
 }
 
+/// Appends text to the size bytes at to from at, within size; the new end.
+unsigned int Put(char* to, unsigned int at, unsigned int size, CStringView text) noexcept {
+  const unsigned int count = text.GetSize() < size - at ? text.GetSize() : size - at;
+  if (count) std::memcpy(to + at, text.GetData(), count);
+  return at + count;
+}
+
+/// Appends the decimal digits of value, as Put does.
+unsigned int PutNumber(char* to, unsigned int at, unsigned int size, unsigned long long value) noexcept {
+  char digits[24];
+  unsigned int count = 0;
+  do {
+    digits[sizeof digits - ++count] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value && count < sizeof digits);
+  return Put(to, at, size, CStringView(digits + sizeof digits - count, count));
+}
+
 }  // namespace
+
+/// Arms the context's budget for an outermost run and disarms it after.
+class ContextImpl::RunScope {
+ public:
+  explicit RunScope(ContextImpl& context) noexcept : mContext(context) {
+    if (context.mRunDepth++ != 0 || !(context.mBudget > 0)) return;
+    context.mRunStart = System::GetHighResTime();
+    context.mPollsToCheck = kPollsPerCheck;
+    context.mChecks = 0;
+    context.SetPoll(kPollBudget);
+  }
+  ~RunScope() {
+    if (--mContext.mRunDepth == 0 && (__atomic_load_n(&mContext.mPoll, __ATOMIC_RELAXED) & kPollBudget))
+      mContext.SetPoll(0);
+  }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+
+ private:
+  ContextImpl& mContext;
+};
+
+void ContextImpl::SetPoll(unsigned char bits) noexcept {
+  // A store, not a locked change: the poll is the running thread's own, but
+  // for a stop's bit, which mStopRequested keeps.
+  __atomic_store_n(&mPoll, static_cast<unsigned char>(bits | (IsStopRequested() ? kPollStop : 0)), __ATOMIC_RELAXED);
+}
+
+bool ContextImpl::CheckBudget() noexcept {
+  mPollsToCheck = kPollsPerCheck;
+  ++mChecks;
+  const double spent = System::GetHighResTime() - mRunStart;
+  // A quit on the main thread must not wait for the budget; the audio
+  // thread makes no system call.
+  const bool quit = !mRealTime && System::IsQuitPending();
+  if (!quit && (spent < mBudget || mChecks < kMinChecks)) return false;
+  unsigned int at = Put(mStopText, 0, sizeof mStopText, CStringView(kStoppedAfter));
+  at = PutNumber(mStopText, at, sizeof mStopText, spent > 0 ? static_cast<unsigned long long>(spent) : 0);
+  mStopLength = Put(mStopText, at, sizeof mStopText, CStringView(" ms"));
+  return true;
+}
+
+CStringView ContextImpl::GetStopMessage() const noexcept {
+  if (mStopLength) return CStringView(mStopText, mStopLength);
+  return CStringView(kErrorStopped);
+}
 
 ContextImpl::ContextImpl(const ExecutableImpl& executable) : Context(executable) {
   mStack.Reserve(kStackCapacity + kStackSlack);
@@ -138,6 +205,7 @@ Object* ContextImpl::GetNull(unsigned int id, Object* fallback) const {
 
 void ContextImpl::Run() {
   if (mAborted) return;
+  const RunScope scope(*this);
   const Code& main = GetExecutableImpl().GetMainCode();
   // Linked code ends in "Quit"; code made by hand may run off its end.
   if (!main.Empty() && main.GetLast().opcode == Opcode::Quit)
@@ -175,8 +243,10 @@ bool ContextImpl::CallFromNative(const ScriptFunction& function) {
   Instruction sentinel[2] = {};
   sentinel[0].opcode = Opcode::Quit;
   sentinel[0].a = ResultSize(function) << 8;
-  if (!mAborted && EnterCall(function, sentinel, 0, false, !function.IsFrameWithoutObjects()))
+  if (!mAborted && EnterCall(function, sentinel, 0, false, !function.IsFrameWithoutObjects())) {
+    const RunScope scope(*this);
     Interpret<false>(function.code.begin(), sentinel + 1);
+  }
   mIp = saved;
   if (!mAborted) return mCompleted;
   // Natives may have pushed after the abort emptied the stack down to the
@@ -365,19 +435,39 @@ void ContextImpl::Abort(CStringView message) {
     mFrames.Pop();
     mFrameFunctions.Pop();
   }
-  ReleaseSlots(mGlobals, true);
+  // The globals of a real-time context may hold the last count of what its
+  // global code made: they go with the context, on its owner's thread.
+  if (!mRealTime) ReleaseSlots(mGlobals, true);
   mFrame = mGlobals;
   mStack.SetSizeForOverwrite(static_cast<unsigned int>(mGlobals - mStack.GetData()) + ReadU16(LayoutOf(mGlobals)));
-  Reference<Object> error(new (Heap{}) Error(source, CString(kErrorStageRuntime), CString(message)));
-  OnStoreObject(ErrorAddress(), error);
   mCompleted = false;
   mAborted = true;
   mValid = false;
+  if (mRealTime) {
+    mDeferredSource = source;
+    mDeferredLength = Put(mDeferredText, 0, sizeof mDeferredText, message);
+    mErrorDeferred = true;
+    return;
+  }
+  StoreError(source, message);
+}
+
+void ContextImpl::StoreError(Source source, CStringView message) {
+  Reference<Object> error(new (Heap{}) Error(source, CString(kErrorStageRuntime), CString(message)));
+  OnStoreObject(ErrorAddress(), error);
   const Array<WString>& paths = mExecutable.GetSourcePaths();
   CString text;
   if (paths.GetSize()) text = ToCString(File::SplitFilename(paths[0].GetView()).Get<1>());
   text.Append(CStringView(" aborted"));
   Debug::Detail::Print(log, Debug::kLogDeprecated, text.GetView());
+}
+
+Object* ContextImpl::GetError() {
+  if (mErrorDeferred) {
+    mErrorDeferred = false;
+    StoreError(mDeferredSource, CStringView(mDeferredText, mDeferredLength));
+  }
+  return Context::GetError();
 }
 
 void ContextImpl::AdoptCirculars(Context& other) {

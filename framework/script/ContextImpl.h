@@ -59,7 +59,11 @@ class ContextImpl final : public Context {
   Object* GetNull(const Type* type) const override;
   Object* GetNull(unsigned int id, Object* fallback) const override;
   void Run() override;
+  /// In a real-time context it makes no heap call and logs nothing: the
+  /// message (its first kDeferredTextSize bytes) and the position wait for
+  /// GetError.
   void Abort(CStringView message) override;
+  Object* GetError() override;
   void AdoptCirculars(Context& other) override;
   const WString& GetCurrentSource() const override;
   bool DoCall(const ScriptFunction& function) override;
@@ -97,7 +101,31 @@ class ContextImpl final : public Context {
   /// call's room above them.
   bool CheckRoom(unsigned int bytes);
 
+  /// The stop poll of a backward jump or a call: whether the run stops
+  /// there, for a stop request or, at every kPollsPerCheck-th poll of a run
+  /// under a budget, for the budget spent or a quit asked for.
+  [[gnu::always_inline]] bool PollStop() noexcept {
+    if (__builtin_expect(__atomic_load_n(&mPoll, __ATOMIC_RELAXED) == 0, 1)) return false;
+    if (IsStopRequested()) return true;
+    if (--mPollsToCheck != 0) return false;
+    return CheckBudget();
+  }
+  /// The message of the stop the last poll asked for: "stopped", or
+  /// "stopped after N ms" for one the budget or a quit asked for.
+  CStringView GetStopMessage() const noexcept;
+
  private:
+  class RunScope;
+  /// Bytes of a real-time abort's message kept for its error.
+  static constexpr unsigned int kDeferredTextSize = 120;
+
+  /// Sets the poll to bits, with the stop's bit when one is requested.
+  void SetPoll(unsigned char bits) noexcept;
+  /// The budget's check: reads the clock; true (the stop's message
+  /// written) once the run's budget is spent or a quit is pending.
+  bool CheckBudget() noexcept;
+  /// Stores the run-time error of message at source and logs the abort.
+  void StoreError(Source source, CStringView message);
   /// The interpreter loop: runs from ip until it reaches stop, a "Quit" or
   /// an abort. Unless kGuarded, stop is only reached by a jump or a return,
   /// never by stepping past the instruction before it.
@@ -166,6 +194,21 @@ class ContextImpl final : public Context {
   const WString mNoSource;
   bool mCompleted = false;
   bool mAborted = false;
+
+  // The budget of the outermost run in progress (Budget.h).
+  unsigned int mRunDepth = 0;
+  unsigned int mPollsToCheck = 0;
+  unsigned int mChecks = 0;
+  double mRunStart = 0;
+  /// "stopped after N ms", written by the check that stopped the run.
+  char mStopText[40] = {};
+  unsigned int mStopLength = 0;
+
+  // The error of a real-time abort, made into an object by GetError.
+  bool mErrorDeferred = false;
+  Source mDeferredSource;
+  char mDeferredText[kDeferredTextSize] = {};
+  unsigned int mDeferredLength = 0;
 };
 
 }  // namespace Vantor::VM::Detail

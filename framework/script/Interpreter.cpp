@@ -447,13 +447,13 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
 #define VANTOR_VM_STOP()    \
   do {                      \
     VANTOR_VM_SYNC();       \
-    return Abort(kErrorStopped); \
+    return Abort(GetStopMessage()); \
   } while (false)
   // A jump onto a marker (a loop's start) lands past it: a marker does nothing.
 #define VANTOR_VM_JUMP(target)                           \
   do {                                                   \
     const Instruction* to = (target);                    \
-    if (to <= ip && IsStopRequested()) VANTOR_VM_STOP(); \
+    if (to <= ip && PollStop()) VANTOR_VM_STOP(); \
     ip = to;                                             \
     if (ip == stop) goto leave;                          \
     if (ip->opcode == O::Marker) {                       \
@@ -641,9 +641,9 @@ op_CallFn:
 op_optimisationCallFnOfValues: {
     const ScriptFunction& callee = *ip->GetPointer<const ScriptFunction>();
     // The arguments belong to no frame yet: the stop gives them back.
-    if (IsStopRequested()) {
+    if (PollStop()) {
       VANTOR_VM_SYNC();
-      return AbortCall(callee.parameters, false, kErrorStopped);
+      return AbortCall(callee.parameters, false, GetStopMessage());
     }
     const bool placeNulls = ip->opcode == O::CallFn;
     if (unsigned char* top = EnterFast(sp, callee, ip, placeNulls)) {
@@ -662,7 +662,7 @@ op_optimisationCallFnOfValues: {
 op_CallFnObject: {
     const auto* object = Load<const FnObjectImpl*>(sp - static_cast<unsigned int>(ip->b));
     VANTOR_VM_SYNC();
-    if (IsStopRequested()) return AbortCall(object->GetExplicitParameters(), true, kErrorStopped);
+    if (PollStop()) return AbortCall(object->GetExplicitParameters(), true, GetStopMessage());
     ip = object->CallInternal(*this, ip);
     VANTOR_VM_AFTER_CALL();
     if (!ip) return;

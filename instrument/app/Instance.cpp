@@ -12,6 +12,7 @@
 #include "instrument/app/Views.h"
 #include "instrument/engine/Callback.h"
 #include "instrument/engine/GlobalNotification.h"
+#include "instrument/engine/iComponent.h"
 #include "shell/Analytics.h"
 #include "shell/Library.h"
 
@@ -68,6 +69,14 @@ Instance::Instance(Vantor::System::Instance& host, const Engine::Class& engineCl
   }
   mNetwork->EnableAutoRefresh(true);
   mNetwork->Refresh();
+}
+
+void Instance::OnDeinit() {
+  // Held apart: a component that closes may add or remove others.
+  Vantor::Array<Vantor::Reference<Nodal::Component>> components;
+  for (Nodal::Component& component : mEngine->GetComponents()) components.Append(Vantor::Reference<Nodal::Component>(&component));
+  for (const Vantor::Reference<Nodal::Component>& component : components) Engine::iComponent::Of(*component).OnClose();
+  ORV::Instance::OnDeinit();
 }
 
 Instance::~Instance() {

@@ -98,6 +98,8 @@ class Instance : public ORV::Instance {
   /// Whether the deliverable is a plug-in (not the standalone application).
   bool IsPluginMode() const noexcept { return mPluginMode; }
 
+  /// Closes the engine's components (iComponent::OnClose), then stores the last state.
+  void OnDeinit() override;
   /// Sets the host modules' channels and wires the pins, under the network lock.
   void OnSetIO(unsigned int inputs, unsigned int outputs) override;
   void OnSetBufferSize(unsigned int frames) override;

@@ -40,6 +40,11 @@ class iComponent {
   /// Main thread, when the module re-connects: the function and data of the
   /// following blocks. The default processes nothing.
   virtual void OnRefresh(ProcessFn& function, Vantor::Reference<Vantor::Object>& data);
+  /// Main thread, once, as the instance closes and before it stores its
+  /// last state, audio stopped: what the component does as it ends (a
+  /// script setting the user's values back) belongs in that state. The
+  /// default does nothing.
+  virtual void OnClose() {}
 
   /// The interface of component, or the shared one that names nothing and processes nothing.
   static iComponent& Of(Nodal::Component& component) noexcept;

@@ -6,6 +6,7 @@
 #include "framework/script/Executable.h"
 #include "framework/script/Log.h"
 #include "framework/system/DebugPrint.h"
+#include "framework/system/Library.h"
 #include "instrument/engine/Callback.h"
 #include "instrument/engine/Module.h"
 #include "instrument/script/GetConfig.h"
@@ -55,6 +56,8 @@ Vantor::Array<unsigned char> AnswerComponents(Vantor::Key32 id, Vantor::ArrayVie
 
 const bool kAnswering = (RegisterDefaultCallback(&AnswerComponents), true);
 
+void CheckFailures(void* component) { static_cast<VantorVMImpl*>(component)->CheckFailures(); }
+
 }  // namespace
 
 VantorVM::iHost& iHostNull() noexcept { return gNullHost; }
@@ -84,9 +87,15 @@ VantorVMImpl::VantorVMImpl(Nodal::Core::Access& access, Vantor::Key32 key)
     mClient1->SetOnReload([this] { Reload(); });
     mClient2->SetOnReload([this] { Reload(); });
   }
+  mTicks = Vantor::Reference<Vantor::Object>(
+      Vantor::System::CreateListener(Vantor::System::kNotifyTick, this, &Plexa::Engine::CheckFailures));
 }
 
 VantorVMImpl::~VantorVMImpl() {
+  mTicks = Vantor::Reference<Vantor::Object>();
+  mProcess = Vantor::Reference<ProcessData>();
+  // No teardown here: the module that held the component is gone, or was
+  // detached and ran it then (OnReleaseData).
   // The stored values and the handlers belong to the contexts: they go first.
   mProperties.Clear();
   ClearProgramState();
@@ -104,6 +113,10 @@ void VantorVMImpl::OnReset() {
 }
 
 bool VantorVMImpl::OnReleaseData(void* data) {
+  // A module being destroyed is no longer whole (its own parts went first):
+  // a teardown handler would reach them. A detached one still is.
+  if (GetModule().IsA<Module>()) Teardown();
+  mProcess = Vantor::Reference<ProcessData>();
   mProgramPath.Clear();
   mProperties.Clear();
   ClearProgramState();

@@ -139,6 +139,10 @@ class VantorVM::iHost {
   virtual void BindBypass(iComponent::ProcessFn& /*function*/) {}
   /// Folders (ending in "/") whose programs a decoded state may load.
   virtual Vantor::Array<Vantor::WString> GetAllowedFolders() { return {}; }
+  /// The program the user named for this run (the application's
+  /// KERF_SCRIPT), an absolute path as the disk resolves it: a decoded state
+  /// that names another loads this one in its place. Empty: none.
+  virtual Vantor::WString GetNamedProgram() { return {}; }
 
  protected:
   ~iHost() = default;

@@ -17,7 +17,9 @@
 #include "framework/script/compiler/Compiler.h"
 #include "instrument/script/NodalVM.h"
 #include "instrument/script/VantorVM.h"
+#include "instrument/script/VantorVMState.h"
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 
@@ -66,6 +68,14 @@ class VantorVMImpl final : public VantorVM {
   // iComponent.
   /// Processes when enabled with an update handler and a block function; bypasses otherwise.
   void OnRefresh(ProcessFn& function, Vantor::Reference<Vantor::Object>& data) override;
+  /// Runs the teardown handler: the instance stores its last state next.
+  void OnClose() override;
+
+  /// The main thread's look at what the audio thread and the handlers left,
+  /// at every tick: a processor whose block failed is reported once (its
+  /// error published, as a handler's is) and stays bypassed; a program
+  /// whose call aborted goes (Drop).
+  void CheckFailures();
 
   /// Builds path against program (a shared binding set of domain 1) with
   /// compiler and client in place of the shared bindings' and client 1,
@@ -95,8 +105,17 @@ class VantorVMImpl final : public VantorVM {
   static void OnProcess(ProcessInfo& info) noexcept;
   template <bool kFirst>
   static void OnBypass(ProcessInfo& info) noexcept;
+  /// A prepare or block call that aborted: the failure marked for the main
+  /// thread, and the block bypassed from here on.
+  static void Fail(ProcessInfo& info) noexcept;
   /// A Choke event at offset 0 for each held note of keys, lowest note first.
   static void AllNoteOff(Nodal::EventStream& stream, const Nodal::KeyboardState& keys) noexcept;
+
+  /// Calls function on context with its arguments pushed; a call that
+  /// aborts publishes its run-time error (through pool, as a compile error
+  /// is). False when it did not complete.
+  static bool CallHandler(Vantor::VM::Context& context, const Vantor::VM::Detail::ScriptFunction& function,
+                          Vantor::File::ResourcePool& pool);
 
   iHost& GetHost() const noexcept { return *mHost; }
   const Vantor::WString& GetProgramPath() const noexcept { return mProgramPath; }
@@ -113,20 +132,32 @@ class VantorVMImpl final : public VantorVM {
  private:
   /// Looks the handlers up in the main context.
   void FindHandlers();
-  /// Calls the teardown handler of a valid program.
+  /// Calls the teardown handler of a valid program, once for each program.
   void Teardown();
+  /// A program whose call aborted refuses every later one: its context,
+  /// processor, handlers and views go, its path stays for a reload. Nothing
+  /// for a program that runs, or none.
+  void DropAborted();
   /// Empties the processor, the handlers, the views and the properties.
   void ClearProgramState();
   /// Marks the module and its network for re-connection and notifies.
   void Changed();
   /// Hands the module's input/output declaration, cut or grown to 4 bytes, to the host.
   void DeclareIO();
+  /// Takes a stored declaration out of the module's store and tells the
+  /// host nothing is declared; nothing when none is stored.
+  void ResetIO();
+  /// What a block call may take per frame (ProcessData::budgetPerFrame), at
+  /// the network's sample rate.
+  double BlockBudgetPerFrame() const;
   /// Gives the module's event outputs the fixed room the process functions write within.
   void ReserveEventOutputs();
   /// Runs the store handler into the byte array: its number, 0 without one.
   int Store() const;
   /// Runs the restore handler with (number, the byte array); false without one.
   bool Restore(int number);
+  /// Hands a decoded state's bytes of version to the restore handler.
+  void RestoreDecoded(std::uint16_t version, const VantorVMState& state);
   /// Registers "SetView", "SetProcessor" and "Update" into a program's bindings.
   void RegisterProgramNames(Vantor::VM::TBindings& bindings);
 
@@ -171,6 +202,12 @@ class VantorVMImpl final : public VantorVM {
   std::uint64_t mSignature = 0;
   Views mViews;
   bool mEnabled = false;
+  /// Whether the current program's teardown handler ran.
+  bool mTornDown = false;
+  /// What the last refresh that processes made, watched for a failed block.
+  Vantor::Reference<ProcessData> mProcess;
+  /// Calls CheckFailures at every tick of the main timer.
+  Vantor::Reference<Vantor::Object> mTicks;
 };
 
 /// The process-wide binding sets, library holds and compiler: made by the
@@ -228,6 +265,14 @@ struct VantorVMImpl::ProcessData : public Vantor::Object {
   Vantor::Array<Nodal::Core::Stream*> passed;
   /// The update handler's answer, copied into the processor's context.
   Vantor::Reference<Vantor::Object> state;
+  /// Milliseconds of each frame a prepare or block call may take: a block
+  /// runs within half its own length, so the script can never make it late.
+  double budgetPerFrame = 0;
+  /// Set by the audio thread when a call aborted: the processor bypasses
+  /// from then on, and the main thread reports it.
+  std::atomic<bool> failed{false};
+  /// Whether the main thread has reported the failure.
+  bool reported = false;
 };
 
 /// The global script function name of exactly that result and those

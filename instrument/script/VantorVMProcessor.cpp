@@ -23,13 +23,22 @@
 // They touch only the processor's context, the process data and the
 // component's key-state record and signature; they allocate nothing and
 // take no lock: outputs are written within the room reserved for them.
+//
+// Each prepare and block call runs within half the block's length (its
+// budget, ProcessData::budgetPerFrame). A call that aborts (its budget
+// spent, a stack overflow, a request out of range) makes the component
+// bypass from that block on, as OnBypass<true> does; the failed flag of the
+// process data tells the main thread, which reports it at its next tick.
 
+#include "audio/network/DocumentNetwork.h"
 #include "audio/network/Pin.h"
 #include "framework/core/file/Path.h"
+#include "framework/script/Budget.h"
 #include "framework/script/Executable.h"
 #include "framework/script/Library.h"
 #include "framework/script/ScriptFunction.h"
 #include "framework/script/Stack.h"
+#include "framework/script/bindings/ScriptPath.h"
 #include "framework/script/compiler/Build.h"
 #include "instrument/script/PlexaVM.h"
 #include "instrument/script/VantorVMImpl.h"
@@ -94,16 +103,23 @@ void PassThrough(const Nodal::EventStream& from, Nodal::EventStream& to) noexcep
   for (unsigned int i = 0; i < from.GetCount(); ++i) to.InsertWithinRoom(from.GetEvent(i));
 }
 
-/// Calls function on context with the arguments pushed by push; the stack
-/// is left as it was.
+/// Calls function on the processor's context with the arguments pushed by
+/// push, within the block's budget; the stack is left as it was. False when
+/// the call did not complete.
 template <class PushArguments>
-void Call(Context& context, const ScriptFunction& function, PushArguments push) noexcept {
+bool Call(VantorVMImpl::ProcessData& data, const ScriptFunction& function, PushArguments push) noexcept {
+  Context& context = *data.context;
+  context.SetBudget(data.budgetPerFrame * data.access.frames);
   Vantor::VM::Detail::ValueStack& stack = context.GetStack();
   const unsigned int before = stack.GetSize();
   push(stack);
-  context.DoCall(function);
+  const bool done = context.DoCall(function);
   stack.SetSizeForOverwrite(before);
+  return done;
 }
+
+/// The share of a block's length its prepare and block calls may take.
+constexpr double kBlockShare = 0.5;
 
 }  // namespace
 
@@ -117,10 +133,8 @@ void VantorVMImpl::SetProcessor(const WString& path, Vantor::CStringView prepare
   mProcessorPath = path;
   mPrepareName = CString(prepare);
   mBlockName = CString(block);
-  const auto split = Vantor::File::SplitFilename(mProgramPath.GetView());
-  const Vantor::WStringView folder = split.Get<0>();
-  const Vantor::WStringView file = split.Get<1>();
-  const WString resolved = Vantor::File::ResolveRelativePath(folder, path.GetView());
+  const Vantor::WStringView file = Vantor::File::SplitFilename(mProgramPath.GetView()).Get<1>();
+  const WString resolved = Vantor::FileVM::ReachFrom(mProgramPath.GetView(), path.GetView());
 
   WString group(file);
   group.Append(Vantor::WStringView(L" (processor)"));
@@ -128,10 +142,18 @@ void VantorVMImpl::SetProcessor(const WString& path, Vantor::CStringView prepare
   mClient2->ClearFiles();
   mBlock = nullptr;
   mPrepare = nullptr;
+  mProcessorContext = Vantor::Reference<Context>();
+  mProcessorBindings = Vantor::Reference<Vantor::VM::TBindings>();
+  mAccess->GetModule().MarkRecompile();
+  // A path the rule refuses builds nothing; the refusal is said.
+  if (resolved.Empty()) return;
 
   Vantor::Reference<Vantor::VM::TBindings> bindings = MakeProcessorBindings();
+  // The global code runs here, on the main thread; the rest on the audio thread.
   mProcessorContext = Vantor::VM::Detail::BuildAndRunImpl(resolved.GetView(), mShared->GetCompiler(), *bindings,
-                                                          *(*bindings)->GetVoid(), *mClient2);
+                                                          *(*bindings)->GetVoid(), *mClient2,
+                                                          Vantor::VM::kMainThreadBudgets);
+  mProcessorContext->SetRealTime(true);
   mProcessorBindings = std::move(bindings);
 
   Context& context = *mProcessorContext;
@@ -151,7 +173,23 @@ void VantorVMImpl::SetProcessor(const WString& path, Vantor::CStringView prepare
     else if (!mBlock)
       publish(NotFound(mBlockName.GetView(), "(Nodal::Access,Int32)"));
   }
-  mAccess->GetModule().MarkRecompile();
+}
+
+double VantorVMImpl::BlockBudgetPerFrame() const {
+  constexpr float kFallbackRate = 44100.0f;
+  const float rate =
+      GetModule().GetNetwork().GetVariable(Nodal::Core::kSampleRate, DSP::Integral32(kFallbackRate)).GetFloat();
+  return kBlockShare * 1000.0 / (rate > 0.0f ? rate : kFallbackRate);
+}
+
+void VantorVMImpl::CheckFailures() {
+  DropAborted();
+  if (!mProcess.Get() || mProcess->reported || !mProcess->failed.load(std::memory_order_acquire)) return;
+  mProcess->reported = true;
+  Vantor::VM::Detail::PublishRunError(mShared->GetPool(), *mProcess->context);
+  // The processor refuses every later call: it bypasses until the program sets one again.
+  mPrepare = mBlock = nullptr;
+  GetModule().MarkRecompile();
 }
 
 void VantorVMImpl::ReserveEventOutputs() {
@@ -193,19 +231,28 @@ void VantorVMImpl::OnProcess(ProcessInfo& info) noexcept {
       ResetKeys(vm.mKeys);
     }
     info.function = &OnProcess<false>;
-    Call(*data.context, *data.prepare, [&data](Vantor::VM::Detail::ValueStack& stack) {
+    const bool prepared = Call(data, *data.prepare, [&data](Vantor::VM::Detail::ValueStack& stack) {
       data.streams.Retain();
       data.state->Retain();
       Vantor::VM::Detail::Push(stack, NodalVM::Access{&data.access});
       Vantor::VM::Detail::Push(stack, static_cast<Vantor::Object*>(&data.streams));
       Vantor::VM::Detail::Push(stack, data.state.Get());
     });
+    if (!prepared) return Fail(info);
   }
-  Call(*data.context, *data.block, [&data](Vantor::VM::Detail::ValueStack& stack) {
+  const bool done = Call(data, *data.block, [&data](Vantor::VM::Detail::ValueStack& stack) {
     Vantor::VM::Detail::Push(stack, NodalVM::Access{&data.access});
     Vantor::VM::Detail::Push(stack, data.access.frames);
   });
+  if (!done) return Fail(info);
   HandOn(info, data.passed);
+}
+
+// Audio thread.
+void VantorVMImpl::Fail(ProcessInfo& info) noexcept {
+  info.GetData<ProcessData>().failed.store(true, std::memory_order_release);
+  // Kerf's own sound from this block on: what the processor wrote is dropped.
+  OnBypass<true>(info);
 }
 
 // Audio thread.

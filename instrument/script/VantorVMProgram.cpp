@@ -4,7 +4,9 @@
 #include "framework/core/Dynamic.h"
 #include "framework/core/UTF8.h"
 #include "framework/core/file/Path.h"
+#include "framework/script/Budget.h"
 #include "framework/script/Executable.h"
+#include "framework/script/Library.h"
 #include "framework/script/Log.h"
 #include "framework/script/ScriptFunction.h"
 #include "framework/script/Stack.h"
@@ -36,20 +38,11 @@ bool Matches(const Type* type, const Type* wanted) {
          wanted->objectClass != &Object::kObjectType;
 }
 
-/// Calls a handler whose arguments are pushed; a call that aborts the
-/// program publishes its run-time error through pool, as a compile error is.
-bool CallHandler(Context& context, const ScriptFunction& function, Vantor::File::ResourcePool& pool) {
-  const bool valid = context.IsValid();
-  if (context.DoCall(function)) return true;
-  if (valid) Vantor::VM::Detail::PublishRunError(pool, context);
-  return false;
-}
-
 /// Calls a handler that takes nothing and leaves nothing.
 void CallVoid(Context& context, const ScriptFunction& function, Vantor::File::ResourcePool& pool) {
   Vantor::VM::Detail::ValueStack& stack = context.GetStack();
   const unsigned int before = stack.GetSize();
-  CallHandler(context, function, pool);
+  VantorVMImpl::CallHandler(context, function, pool);
   stack.SetSizeForOverwrite(before);
 }
 
@@ -58,7 +51,7 @@ void CallVoid(Context& context, const ScriptFunction& function, Vantor::File::Re
 Reference<Object> TakeObject(Context& context, const ScriptFunction& function, unsigned int before,
                              Vantor::File::ResourcePool& pool) {
   Vantor::VM::Detail::ValueStack& stack = context.GetStack();
-  if (!CallHandler(context, function, pool) || stack.GetSize() < before + sizeof(Object*)) {
+  if (!VantorVMImpl::CallHandler(context, function, pool) || stack.GetSize() < before + sizeof(Object*)) {
     stack.SetSizeForOverwrite(before);
     return Reference<Object>();
   }
@@ -93,16 +86,47 @@ const ScriptFunction* FindHandler(const Context& context, Key32 name, const Type
   return nullptr;
 }
 
+bool VantorVMImpl::CallHandler(Context& context, const ScriptFunction& function, Vantor::File::ResourcePool& pool) {
+  const bool valid = context.IsValid();
+  if (context.DoCall(function)) return true;
+  if (valid) Vantor::VM::Detail::PublishRunError(pool, context);
+  return false;
+}
+
 void VantorVMImpl::Changed() {
   GetModule().MarkRecompile();
   Notify();
 }
 
 void VantorVMImpl::Teardown() {
-  if (!mContext->IsValid()) return;
+  if (mTornDown || !mContext->IsValid()) return;
+  mTornDown = true;
   const Vantor::VM::Detail::Bindings& registry = mContext->GetExecutable().GetBindings();
   if (const ScriptFunction* teardown = FindHandler(*mContext, Key32(kTeardownHandler), registry.GetVoid(), {}))
     CallVoid(*Reference<Context>(mContext), *teardown, mShared->GetPool());
+}
+
+void VantorVMImpl::OnClose() { Teardown(); }
+
+void VantorVMImpl::DropAborted() {
+  if (mContext->IsValid() || &*mContext == &Vantor::VM::AquireLibrary().GetNullContext()) return;
+  ClearProgramState();
+  // The context goes before its bindings.
+  mContext = Reference<Context>();
+  mProgramBindings = Reference<Vantor::VM::TBindings>();
+  Changed();
+}
+
+void VantorVMImpl::ResetIO() {
+  const Type* type = mShared->GetByteArrayType();
+  if (!type) return;
+  const Vantor::Address address(type->objectClass->GetTypeIndex(), kIODeclarationKey);
+  Object* stored = nullptr;
+  GetModule().OnQueryObject(address, stored);
+  if (!stored) return;
+  GetModule().OnRemoveObject(address);
+  static constexpr unsigned char kNone[4] = {};
+  mHost->OnSetIO(Vantor::ArrayViewOfType<const unsigned char>(kNone, 4));
 }
 
 void VantorVMImpl::ClearProgramState() {
@@ -174,6 +198,9 @@ void VantorVMImpl::SetProgram(const Vantor::WString& path, const Vantor::VM::TBi
   // The old program's context goes before its bindings.
   mContext = Reference<Context>();
   mProgramBindings = Reference<Vantor::VM::TBindings>();
+  // What the old program declared is not the next one's: a next program
+  // that declares no event output gives it back.
+  ResetIO();
   // An empty path unloads: nothing is compiled, so nothing is reported.
   if (!path.Empty()) Load(path, program, compiler, client);
   mSignature = 0;
@@ -183,15 +210,20 @@ void VantorVMImpl::SetProgram(const Vantor::WString& path, const Vantor::VM::TBi
 void VantorVMImpl::Load(const Vantor::WString& path, const Vantor::VM::TBindings& program,
                         Vantor::VM::Compiler& compiler, Vantor::IDE::Client& client) {
   Reference<Vantor::VM::TBindings> bindings = MakeProgramBindings(program);
-  mContext = Vantor::VM::Detail::BuildAndRunImpl(path.GetView(), compiler, *bindings, *(*bindings)->GetVoid(), client);
+  mTornDown = false;
+  mContext = Vantor::VM::Detail::BuildAndRunImpl(path.GetView(), compiler, *bindings, *(*bindings)->GetVoid(), client,
+                                                 Vantor::VM::kMainThreadBudgets);
   mProgramBindings = std::move(bindings);
 
   const Vantor::VM::Detail::Bindings& registry = mContext->GetExecutable().GetBindings();
   if (const ScriptFunction* initialise = FindHandler(*mContext, Key32(kInitialiseHandler), registry.GetVoid(), {})) {
     CallVoid(*Reference<Context>(mContext), *initialise, compiler.GetResourcePool());
+    DropAborted();
     DeclareIO();
     FindHandlers();
-  } else if (!client.GetError(path.GetView())) {
+  } else if (mContext->IsValid() && !client.GetError(path.GetView())) {
+    // A program that did not compile, or whose global code aborted, has
+    // had its error said: no handler of it can be found.
     Vantor::VM::Detail::PublishError(compiler.GetResourcePool(), path.GetView(), 0, Vantor::CString("bind"),
                                      Vantor::CString("void OnInitalise() not found"));
   }
@@ -268,7 +300,9 @@ Reference<Object> VantorVMImpl::opInvoke(Key32 key, Object& object) {
   Vantor::VM::Detail::Push(stack, key.GetValue());
   object.Retain();
   Vantor::VM::Detail::Push(stack, &object);
-  return TakeObject(*context, *mInvoke, before, mShared->GetPool());
+  Reference<Object> answer = TakeObject(*context, *mInvoke, before, mShared->GetPool());
+  if (context.Get() == mContext.Get()) DropAborted();
+  return answer;
 }
 
 Reference<Object> VantorVMImpl::opInvokeFromUI(Context& caller, Key32 key, Object& object) {
@@ -281,7 +315,15 @@ Reference<Object> VantorVMImpl::opInvokeFromUI(Context& caller, Key32 key, Objec
 
 void VantorVMImpl::OnRefresh(ProcessFn& function, Reference<Object>& data) {
   ReserveEventOutputs();
-  if (!mEnabled || !mUpdate || !mBlock) {
+  mProcess = Reference<ProcessData>();
+  // A program whose update aborts hands its processor nothing: the
+  // processor waits, bypassed, for the next tick to drop the program.
+  Reference<Object> state;
+  if (mEnabled && mUpdate && mBlock) {
+    const Reference<Context> context = mContext;
+    state = TakeObject(*context, *mUpdate, context->GetStack().GetSize(), mShared->GetPool());
+  }
+  if (!mEnabled || !mUpdate || !mBlock || !mContext->IsValid()) {
     function = &OnBypass<true>;
     mHost->BindBypass(function);
     data = Reference<Object>();
@@ -302,9 +344,9 @@ void VantorVMImpl::OnRefresh(ProcessFn& function, Reference<Object>& data) {
       Nodal::Core::Stream& stream = pin.GetStream();
       if (stream.IsA<Nodal::EventStream>()) process->events.Append(&static_cast<Nodal::EventStream&>(stream));
     }
-  const Reference<Context> context = mContext;
-  const Reference<Object> state = TakeObject(*context, *mUpdate, context->GetStack().GetSize(), mShared->GetPool());
   process->state = PlexaVM::CrossOrNull(*mProcessorContext, *state);
+  process->budgetPerFrame = BlockBudgetPerFrame();
+  mProcess = process;
   function = &OnProcess<true>;
   data = Reference<Object>(process.Get());
 }

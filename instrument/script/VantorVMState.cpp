@@ -1,7 +1,6 @@
 #include "instrument/script/VantorVMState.h"
 
-#include "framework/core/StringHelpers.h"
-#include "framework/core/file/Path.h"
+#include "framework/core/file/DiskPath.h"
 #include "framework/script/Log.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Files.h"
@@ -42,39 +41,14 @@ bool VantorVMState::Decode(std::uint16_t version, Vantor::Data::Decoder& decoder
   return true;
 }
 
-namespace {
-
-bool IsAbsolute(WStringView path) noexcept { return !path.Empty() && path[0] == L'/'; }
-
-/// The folder as the disk resolves it (its links followed, "." and ".."
-/// applied), with a closing "/"; empty for a relative or missing folder.
-WString RealFolder(WStringView folder) {
-  if (!IsAbsolute(folder)) return WString();
-  const WString real = Vantor::System::ResolvePath(folder);
-  return real.Empty() || !Vantor::System::IsFolder(real.GetView()) ? WString()
-                                                                    : Vantor::File::CorrectDirectory(real.GetView());
-}
-
-/// The file path leads to, when it lies inside base (a real folder); else empty.
-WString RealFileInside(WStringView path, WStringView base) {
-  const WString real = Vantor::System::ResolvePath(path);
-  if (real.GetSize() <= base.GetSize() || !Vantor::StartsWith(real.GetView(), base)) return WString();
-  return Vantor::System::IsFolder(real.GetView()) ? WString() : real;
-}
-
-}  // namespace
-
 WString ResolveAllowedProgram(WStringView path, Vantor::ArrayViewOfType<const WString> folders) {
   if (path.Empty()) return WString();
   for (const WString& folder : folders) {
-    const WString base = RealFolder(folder.GetView());
-    if (base.Empty()) continue;
-    const WString named = IsAbsolute(path) ? WString(path) : Vantor::File::ResolveInside(base.GetView(), path);
-    if (named.Empty()) continue;
     // What the path leads to is checked, not how it is written: a link inside
     // the folder may point anywhere.
-    const WString real = RealFileInside(named.GetView(), base.GetView());
-    if (!real.Empty()) return real;
+    const WString real = Vantor::File::ResolveOnDiskInside(folder.GetView(), path);
+    if (!real.Empty() && Vantor::System::Exists(real.GetView()) && !Vantor::System::IsFolder(real.GetView()))
+      return real;
   }
   return WString();
 }
@@ -106,13 +80,25 @@ void VantorVMImpl::OnDecode(std::uint16_t version, Vantor::Data::Decoder& decode
   mEnabled = state.enabled;
   mRefused = Refused();
   WString program;
-  if (!state.program.Empty()) {
+  if (!state.program.Empty())
     program = ResolveAllowedProgram(state.program.GetView(), mHost->GetAllowedFolders().GetView());
-    if (program.Empty())
+  const WString named = mHost->GetNamedProgram();
+  if (!named.Empty()) {
+    // The user's choice for this run wins; the stored state is the other
+    // program's, and goes with it.
+    if (!state.program.Empty() && program != named)
       Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogFailure,
-                                   Vantor::CStringView("program outside the allowed folders not loaded:"),
+                                   Vantor::CStringView("the named program runs in place of the session's:"),
                                    state.program.GetView());
+    const bool same = program == named;
+    SetProgram(named);
+    if (same) RestoreDecoded(version, state);
+    return;
   }
+  if (!state.program.Empty() && program.Empty())
+    Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogFailure,
+                                 Vantor::CStringView("program outside the allowed folders not loaded:"),
+                                 state.program.GetView());
   // A refused program leaves the component without one, as an empty path
   // does, but its state stays for the next encode.
   SetProgram(program);
@@ -122,6 +108,10 @@ void VantorVMImpl::OnDecode(std::uint16_t version, Vantor::Data::Decoder& decode
     mRefused.bytes = Vantor::Array<unsigned char>(state.bytes);
     return;
   }
+  RestoreDecoded(version, state);
+}
+
+void VantorVMImpl::RestoreDecoded(std::uint16_t version, const VantorVMState& state) {
   if (!VantorVMState::HasBytes(version) || state.bytes.Empty() || !mRestore) return;
   auto& bytes = static_cast<Bytes&>(*mBytes);
   bytes.Resize(nullptr, 0);

@@ -55,12 +55,12 @@ struct VantorVMState {
 /// preset, a session) and a program may start processes and write files,
 /// so it loads only inside folders the host allows. What a path leads to on
 /// the disk counts, its symbolic links followed and its "." and ".."
-/// applied, inside a folder resolved the same way: an absolute path counts
-/// when the file it leads to lies inside one of folders (each absolute); a
-/// relative path is taken inside each folder in turn, none of its ".."
-/// climbing out, and counts in the first folder where it leads to a file
-/// inside. The real path of the file to load, or empty when there is none
-/// inside every folder (relative folders count for none).
+/// applied, inside a folder resolved the same way (File::ResolveOnDiskInside):
+/// an absolute path counts when the file it leads to lies inside one of
+/// folders (each absolute); a relative path is taken from each folder in
+/// turn and counts in the first one where it leads to a file inside. The
+/// real path of the file to load, or empty when there is none inside every
+/// folder (relative folders count for none).
 Vantor::WString ResolveAllowedProgram(Vantor::WStringView path,
                                       Vantor::ArrayViewOfType<const Vantor::WString> folders);
 

@@ -6,13 +6,17 @@
 #include "framework/core/UTF8.h"
 #include "framework/core/file/Log.h"
 #include "framework/script/Log.h"
+#include "framework/script/binder/CoreLibrary.h"
 #include "framework/system/DebugLibrary.h"
 #include "framework/system/Log.h"
+#include "framework/system/primitives/Clock.h"
 #include "shell/Library.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace Kerf {
@@ -62,8 +66,40 @@ void TerminalReport::Say(Vantor::CStringView text) {
 }
 
 void TerminalReport::Update() {
+  const double now = Vantor::System::GetHighResTime();
+  if (mAllowanceTime >= 0)
+    mPrintAllowance = std::min(kPrintedPerSecond, mPrintAllowance + (now - mAllowanceTime) * kPrintedPerSecond / 1000);
+  mAllowanceTime = now;
   SayFailures();
+  SayHeldBack();
   SayMissingSamples();
+}
+
+void TerminalReport::SayPrinted(Vantor::CStringView line) {
+  if (mPrintAllowance < 1) {
+    ++mHeldBack;
+    return;
+  }
+  mPrintAllowance -= 1;
+  // "[" + file name + "] " + text.
+  const std::string_view text(line.GetData(), line.GetSize());
+  const std::size_t close = text.find("] ");
+  if (text.empty() || text[0] != '[' || close == std::string_view::npos) {
+    Say(line);
+    return;
+  }
+  std::string said(text.substr(1, close - 1));
+  said += ": ";
+  said += text.substr(close + 2);
+  Say(Vantor::CStringView(said.data(), static_cast<unsigned int>(said.size())));
+}
+
+void TerminalReport::SayHeldBack() {
+  if (mHeldBack == 0) return;
+  char line[96];
+  std::snprintf(line, sizeof line, "%u more printed lines of scripts not shown", mHeldBack);
+  Say(Vantor::CStringView(line, static_cast<unsigned int>(std::strlen(line))));
+  mHeldBack = 0;
 }
 
 void TerminalReport::SayFailures() {
@@ -72,6 +108,10 @@ void TerminalReport::SayFailures() {
   if (count - mRingPosition > Vantor::Debug::kRingSize) mRingPosition = count - Vantor::Debug::kRingSize;
   for (; mRingPosition != count; ++mRingPosition) {
     const Vantor::Debug::RingEntry entry = Vantor::Debug::GetRingEntry(mRingPosition);
+    if (entry.key == Vantor::VM::log_client.GetKey().GetValue()) {
+      SayPrinted(entry.GetText());
+      continue;
+    }
     if (entry.type != Vantor::Debug::kLogFailure) continue;
     if (IsUsersFileLog(entry.key) && !IsRuntimeNote(entry)) {
       Say(entry.GetText());

@@ -137,7 +137,8 @@ void Editor::OnReset() {}
 
 void Editor::OnAttachWindow() {
   Plexa::Editor::OnAttachWindow();
-  if (!GetScript(mEngine) || mScriptViews.GetSize() != 0) return;
+  // The script may come at the next tick, before the views open.
+  if (GetScriptProgram().Empty() || mScriptViews.GetSize() != 0) return;
   // The page's window shows once the attach is done: a view's window mapped
   // after it lies above it.
   mScriptViewOpener = Vantor::System::CreateListener(Vantor::System::kNotifyTick, this, &OpenScriptViews);

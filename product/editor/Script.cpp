@@ -5,6 +5,8 @@
 #include "framework/core/Dynamic.h"
 #include "framework/core/Signal.h"
 #include "framework/core/UTF8.h"
+#include "framework/system/Library.h"
+#include "framework/system/Platform.h"
 #include "instrument/script/VantorVM.h"
 #include "product/engine/Engine.h"
 
@@ -30,6 +32,7 @@ class ScriptHost final : public Vantor::Object, public Plexa::Engine::VantorVM::
   explicit ScriptHost(Engine& engine) : mEngine(engine) {}
 
   Vantor::WString GetDefaultProgram() override { return GetScriptProgram(); }
+  Vantor::WString GetNamedProgram() override { return GetScriptProgram(); }
   Vantor::Array<Vantor::WString> GetAllowedFolders() override {
     Vantor::Array<Vantor::WString> folders;
     const Vantor::WString program = GetScriptProgram();
@@ -74,6 +77,33 @@ Vantor::Object* MakeListener(void* context) {
   });
 }
 
+/// Where an engine keeps what enables its script at the next tick.
+constexpr Vantor::Key32 kStarterKey{"Script Starter"};
+
+/// Enables the engine's script at the next tick of the main timer, unless
+/// a session decoded meanwhile brought it. An instance restores its state
+/// right after it made its engine (the application's start): a component
+/// enabled before went with that restore, its program run for nothing.
+class Starter final : public Vantor::Object {
+  VANTOR_OBJECT_CLASS(Starter, Vantor::Object, "Kerf::Editor::Starter")
+ public:
+  explicit Starter(Engine& engine)
+      : mEngine(engine), mTick(Vantor::System::CreateListener(Vantor::System::kNotifyTick, this, &OnTick)) {}
+
+ private:
+  static void OnTick(void* starter) {
+    auto& self = *static_cast<Starter*>(starter);
+    // The timer holds the listener through this call.
+    self.mTick = Vantor::Reference<Vantor::Object>();
+    if (!self.mEngine.QueryComponent(Plexa::Engine::VantorVM::kClassID, kScriptKey)) EnableScript(self.mEngine);
+  }
+
+  Engine& mEngine;
+  Vantor::Reference<Vantor::Object> mTick;
+};
+
+Vantor::Object* MakeStarter(void* context) { return new (Vantor::Heap{}) Starter(*static_cast<Engine*>(context)); }
+
 }  // namespace
 
 Vantor::WString GetScriptProgram() {
@@ -105,8 +135,13 @@ void AttachScript(Engine& engine) {
   using Plexa::Engine::VantorVM;
   auto& host = static_cast<ScriptHost&>(*engine.Aquire(Vantor::Address::Of<ScriptHost>(kHostKey), &MakeHost, &engine));
   Vantor::Data::Detail::Setter<VantorVM::iHost*>::Set(engine, VantorVM::kHostKey, &host);
-  EnableScript(engine);
   engine.Aquire(Vantor::Address::Of<DecodeListener>(kListenerKey), &MakeListener, &engine);
+  // A plug-in's host restores its state when it likes, and need not tick
+  // the main loop before its first block: the script starts at once there.
+  if (Vantor::System::kApplicationType != Vantor::System::kApplicationStandalone)
+    EnableScript(engine);
+  else
+    engine.Aquire(Vantor::Address::Of<Starter>(kStarterKey), &MakeStarter, &engine);
 }
 
 Plexa::Engine::VantorVM* GetScript(Engine& engine) {

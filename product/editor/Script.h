@@ -27,7 +27,10 @@ Vantor::CString GetScriptProblem();
 /// The folder that holds path, ending in "/"; empty for a path without one.
 Vantor::WString FolderOf(Vantor::WStringView path);
 /// With a program, gives engine its script host and enables its script
-/// component outside the undo history; nothing without one.
+/// component outside the undo history: in the application at the next tick
+/// of the main timer, unless a session decoded into the engine brought it
+/// before (its program then runs once, not once more for a component the
+/// restore replaced), in a plug-in at once; nothing without one.
 void AttachScript(Engine& engine);
 /// The engine's script component, or null.
 Plexa::Engine::VantorVM* GetScript(Engine& engine);

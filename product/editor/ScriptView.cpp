@@ -7,14 +7,15 @@
 #include "framework/ide/client/Client.h"
 #include "framework/script/Context.h"
 #include "framework/script/TBindings.h"
+#include "framework/script/bindings/ScriptPath.h"
 #include "framework/script/compiler/Build.h"
 #include "framework/script/compiler/Compiler.h"
+#include "framework/system/Library.h"
 #include "framework/system/ReleaseAtTick.h"
 #include "framework/system/Window.h"
 #include "instrument/script/NodalVM.h"
 #include "instrument/script/PlexaVM.h"
 #include "instrument/script/VantorVMImpl.h"
-#include "product/editor/Script.h"
 #include "product/editor/ScriptEnvironments.h"
 
 #include <utility>
@@ -32,8 +33,9 @@ constexpr unsigned int kViewWindowStyle = Vantor::System::kWindowStyleTitled | V
 /// Where a view's window opens; it takes its content's size.
 constexpr Vantor::GLX::Point kViewPosition{80, 80};
 
-/// What the entry function answered, when it is a GUI object.
-Reference<Vantor::GLX::Object, false> RunEntry(Vantor::VM::Context& context) {
+/// What the entry function answered, when it is a GUI object; an entry
+/// that aborts (over its budget, for one) publishes its error through pool.
+Reference<Vantor::GLX::Object, false> RunEntry(Vantor::VM::Context& context, Vantor::File::ResourcePool& pool) {
   const Vantor::VM::Detail::Bindings& registry = context.GetExecutable().GetBindings();
   const Vantor::VM::Detail::Type* object =
       registry.GetTypeByRTTID(Vantor::RunTimeTypeIndex<Vantor::GLX::Object>::value);
@@ -42,7 +44,7 @@ Reference<Vantor::GLX::Object, false> RunEntry(Vantor::VM::Context& context) {
   if (!entry) return {};
   Vantor::VM::Detail::ValueStack& stack = context.GetStack();
   const unsigned int before = stack.GetSize();
-  if (!context.DoCall(*entry) || stack.GetSize() < before + sizeof(Vantor::Object*)) {
+  if (!VantorVMImpl::CallHandler(context, *entry, pool) || stack.GetSize() < before + sizeof(Vantor::Object*)) {
     stack.SetSizeForOverwrite(before);
     return {};
   }
@@ -87,11 +89,12 @@ ScriptView::ScriptView(VantorVM& vm, unsigned int index) : mVM(&vm), mProgram(&v
   if (!vm.IsA<VantorVMImpl>() || !vm.GetContext().IsValid() || index >= vm.GetViews().GetSize()) return;
   const VantorVM::View& view = vm.GetViews()[index];
   mTitle = view.text;
-  Vantor::WString path = FolderOf(static_cast<VantorVMImpl&>(vm).GetProgramPath().GetView());
   Vantor::WString name;
   Vantor::DecodeUTF8(view.narrow.GetView(), name);
-  if (path.Empty() || name.Empty() || name[0] == L'/') return;
-  path.Append(name.GetView());
+  if (name.Empty()) return;
+  const Vantor::WString path = Vantor::FileVM::ReachFrom(static_cast<VantorVMImpl&>(vm).GetProgramPath().GetView(),
+                                                         name.GetView());
+  if (path.Empty()) return;
 
   VantorVMImpl::Bindings& shared = VantorVMImpl::Bindings::Aquire();
   mShared = Reference<Vantor::Object, false>(&shared);
@@ -100,12 +103,14 @@ ScriptView::ScriptView(VantorVM& vm, unsigned int index) : mVM(&vm), mProgram(&v
   // library, and the shared one outlives the library.
   mCompiler = Vantor::VM::Compiler::Create(shared.GetPool()).Get();
   mContext = Vantor::VM::Detail::BuildAndRunImpl(path.GetView(), *mCompiler, *mBindings, *(*mBindings)->GetVoid(),
-                                                 *Vantor::Detail::NullInstance<Vantor::IDE::Client>::instance)
+                                                 *Vantor::Detail::NullInstance<Vantor::IDE::Client>::instance,
+                                                 Vantor::VM::kMainThreadBudgets)
                  .Get();
-  if (mContext->IsValid()) mContent = RunEntry(*mContext);
+  if (mContext->IsValid()) mContent = RunEntry(*mContext, shared.GetPool());
 }
 
 ScriptView::~ScriptView() {
+  mWatch = nullptr;
   // The window and its content go before the context that made them, the
   // context and the compiler's executable before their bindings.
   if (mWindow.Get()) mWindow->Forget();
@@ -133,6 +138,16 @@ void ScriptView::Show(Vantor::System::Window& parent) {
   mWindow->SetContent(*mContent);
   mWindow->SetDisplayMode(Vantor::System::kWindowNormal);
   mWindow->SetPosition(kViewPosition);
+  mWatch = Vantor::Reference<Vantor::Object>(Vantor::System::CreateListener(Vantor::System::kNotifyTick, this, &Watch));
+}
+
+void ScriptView::Watch(void* view) {
+  ScriptView& self = *static_cast<ScriptView*>(view);
+  if (self.mContext->IsValid()) return;
+  // The timer holds the listener through this call.
+  self.mWatch = nullptr;
+  Vantor::VM::Detail::PublishRunError(static_cast<VantorVMImpl::Bindings&>(*self.mShared).GetPool(), *self.mContext);
+  self.Close();
 }
 
 Vantor::GLX::Window* ScriptView::GetWindow() const noexcept { return mWindow.Get(); }

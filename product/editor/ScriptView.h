@@ -64,6 +64,11 @@ class ScriptView final : public Vantor::Object {
  private:
   class ViewWindow;
 
+  /// At each tick while the window shows: a message handler of the view
+  /// that aborted (over its budget, for one) has its error published once,
+  /// and the window goes, the view script refusing every later call.
+  static void Watch(void* view);
+
   Vantor::Reference<Plexa::Engine::VantorVM, false> mVM;
   Vantor::Reference<Vantor::VM::Context, false> mProgram;
   Vantor::Reference<Vantor::Object, false> mShared;
@@ -73,6 +78,7 @@ class ScriptView final : public Vantor::Object {
   Vantor::Reference<Vantor::GLX::Object, false> mContent;
   Vantor::Reference<Vantor::System::Window, false> mPlatform;
   Vantor::Reference<ViewWindow, false> mWindow;
+  Vantor::Reference<Vantor::Object> mWatch;
   Vantor::WString mTitle;
 };
 

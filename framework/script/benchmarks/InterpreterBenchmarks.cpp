@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <deque>
 
 // The interpreter's dispatch, calls and entries from native code. The peer
@@ -19,6 +20,9 @@ using O = Opcode;
 constexpr int kLoopCount = 1000000;
 constexpr int kFibonacci = 20;
 constexpr int kDoCalls = 1000000;
+/// The blocks of the budget's race, of 128 frames each.
+constexpr int kBlocks = 20000;
+constexpr int kFrames = 128;
 
 Instruction Make(Opcode opcode, unsigned int a = 0, std::uint64_t b = 0) { return {1, 0, opcode, a, b}; }
 
@@ -175,6 +179,53 @@ void DoCallsFromNative(benchmark::State& state) {
       });
 }
 BENCHMARK(DoCallsFromNative)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// A processor's block as the audio thread runs it: Block(frames) steps a
+/// counter once a frame, 128 frames, entered from native code kBlocks times,
+/// each under a budget (Budget.h) it never spends, as the script
+/// component's blocks run, and then without one. budget_ratio is the time
+/// without the budget over the time with it (1 when the check costs
+/// nothing); share_of_block is what the budget adds to a block over the
+/// block's length at 44.1 kHz (2.90 ms).
+void BlockWithAndWithoutItsBudget(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  Program program;
+  ScriptFunction& block = program.Function("Block", {program.GetRegistry().GetInt32()});
+  program.Link({});
+  // i = 0; do ++i; while (i < frames); return i;
+  Program::SetCode(block.code, {Make(O::optimisationPushConst32, 4, 0), Make(O::optimisationAssignGlobal32, 4, 0),
+                                Make(O::Marker), Make(O::PushGlobalByAdr, 0, 0), Make(O::intrinsicPreIncInt32),
+                                Make(O::optimisationPushLocalByValue32, 4, Local(-28)), Make(O::intrinsicInt32LessThan),
+                                Make(O::JumpIfTrue32, 0, 2), Make(O::optimisationPushGlobalByValue32, 4, 0),
+                                Naming(O::optimisationReturn32, &block)});
+  ContextImpl& context = program.NewContext();
+  context.Run();
+  const auto blocks = [&context, &block](double budget) {
+    const Clock::time_point start = Clock::now();
+    int sum = 0;
+    for (int i = 0; i < kBlocks; ++i) {
+      context.SetBudget(budget);
+      Push(context.GetStack(), kFrames);
+      context.DoCall(block);
+      sum += Pop<int>(context.GetStack());
+    }
+    benchmark::DoNotOptimize(sum);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  double with = 0;
+  double without = 0;
+  for (auto _ : state) {
+    const double seconds = blocks(1e9);
+    with += seconds;
+    without += blocks(0);
+    state.SetIterationTime(seconds);
+  }
+  const double count = static_cast<double>(state.iterations()) * kBlocks;
+  state.counters["budget_ratio"] = with > 0 ? without / with : 0;
+  state.counters["share_of_block"] = (with - without) / count / (kFrames / 44100.0);
+  if (!context.IsValid()) state.SkipWithError("a block was stopped");
+}
+BENCHMARK(BlockWithAndWithoutItsBudget)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace Vantor::VM::Detail

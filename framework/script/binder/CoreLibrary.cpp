@@ -22,7 +22,8 @@
 
 namespace Vantor::VM {
 
-Debug::Namespace log_client("VM/Script", Debug::kRingOutput);
+// Every output: a script's own lines belong in the IDE's log file too.
+Debug::Namespace log_client("VM/Script", Debug::kAllOutputs);
 
 namespace Detail {
 namespace {

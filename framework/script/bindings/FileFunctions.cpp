@@ -9,6 +9,7 @@
 #include "framework/core/file/WholeFile.h"
 #include "framework/script/Context.h"
 #include "framework/script/Type.h"
+#include "framework/script/bindings/ScriptPath.h"
 #include "framework/system/Directory.h"
 #include "framework/system/File.h"
 #include "framework/system/Files.h"
@@ -119,8 +120,10 @@ Bytes& EncodeUTF8(const ExternalFunction& function, Context& context, VM::String
                        {reinterpret_cast<const unsigned char*>(bytes.GetData()), bytes.GetSize()});
 }
 
-int GetFileSize(VM::String& path) {
-  const Reference<System::File> file = System::File::CreateRead(TextOf(path), true);
+int GetFileSize(const ExternalFunction&, Context& context, VM::String& path) {
+  const WString reached = Reach(context, TextOf(path));
+  if (reached.Empty()) return 0;
+  const Reference<System::File> file = System::File::CreateRead(reached.GetView(), true);
   if (!file->Status()) return 0;
   const std::uint64_t size = file->GetSize();
   return size > kMaxFileSize ? 0 : static_cast<int>(size);
@@ -130,10 +133,12 @@ Reference<Object> List(const ExternalFunction& function, Context& context, VM::S
   const Type& pair = *function.result.type;
   Reference<Object> tuple = pair.factory(context, pair);
   if (folder.GetText().Empty()) return tuple;
+  const WString reached = Reach(context, TextOf(folder));
+  if (reached.Empty()) return tuple;
   Array<WString> folders;
   Array<WString> files;
   const Reference<System::Directory> listing =
-      System::Directory::Create(File::CorrectDirectory(TextOf(folder)).GetView(), false);
+      System::Directory::Create(File::CorrectDirectory(reached.GetView()).GetView(), false);
   bool isFolder = false;
   WString name;
   while (listing->GetNext(isFolder, name)) (isFolder ? folders : files).Append(name);
@@ -144,6 +149,8 @@ Reference<Object> List(const ExternalFunction& function, Context& context, VM::S
 }
 
 Bytes& Open(const ExternalFunction& function, Context& context, VM::String& path) {
+  const WString reached = Reach(context, TextOf(path));
+  if (reached.Empty()) return CreateArchive(context, *function.result.type, {});
   const Reference<File::FileSystem> fileSystem = File::FileSystem::Create(false);
   const WStringView source = context.GetCurrentSource().GetView();
   const WStringView folder = File::SplitFilename(source).Get<0>();
@@ -156,7 +163,7 @@ Bytes& Open(const ExternalFunction& function, Context& context, VM::String& path
     const File::FileSystem::Lock lock(*fileSystem);
     if (!folder.Empty()) beside->Attach(lock, false);
     standard->Attach(lock, false);
-    WString opened(TextOf(path));
+    WString opened(reached);
     std::uint64_t time = 0;
     Key32 key;
     File::InStream stream = fileSystem->Open(lock, opened, time, key);
@@ -170,20 +177,29 @@ Bytes& Open(const ExternalFunction& function, Context& context, VM::String& path
   return CreateArchive(context, *function.result.type, content.GetView());
 }
 
-unsigned char Save(VM::String& path, Bytes& bytes) {
+unsigned char Save(const ExternalFunction&, Context& context, VM::String& path, Bytes& bytes) {
+  const WString reached = Reach(context, TextOf(path));
+  if (reached.Empty()) return 0;
   const unsigned char* first = bytes.GetSize() ? bytes.GetView() : nullptr;
-  return File::Save(TextOf(path), {first, bytes.GetSize()}) ? 1 : 0;
+  return File::Save(reached, {first, bytes.GetSize()}) ? 1 : 0;
 }
 
-unsigned char Copy(VM::String& from, VM::String& to) { return File::Copy(TextOf(from), TextOf(to)) ? 1 : 0; }
+unsigned char Copy(const ExternalFunction&, Context& context, VM::String& from, VM::String& to) {
+  const WString source = Reach(context, TextOf(from));
+  if (source.Empty()) return 0;
+  const WString target = Reach(context, TextOf(to));
+  return !target.Empty() && File::Copy(source, target) ? 1 : 0;
+}
 
 Reference<VM::String> ResolveRelativePath(VM::String& base, VM::String& relative) {
   return NewString(File::ResolveRelativePath(TextOf(base), TextOf(relative)).GetView());
 }
 
-unsigned char CreatePath(VM::String& path) {
-  File::CreatePath(TextOf(path));
-  return System::Exists(TextOf(path)) ? 1 : 0;
+unsigned char CreatePath(const ExternalFunction&, Context& context, VM::String& path) {
+  const WString reached = Reach(context, TextOf(path));
+  if (reached.Empty()) return 0;
+  File::CreatePath(File::CorrectDirectory(reached.GetView()));
+  return System::Exists(reached.GetView()) ? 1 : 0;
 }
 
 template <bool kExtension>

@@ -31,7 +31,7 @@ Bytes& EncodeUTF8(const ExternalFunction& function, Context& context, VM::String
 
 /// The size of the file opened for reading; 0 when it cannot be opened, and
 /// for files of 2 GiB or more, which an Int32 cannot count.
-int GetFileSize(VM::String& path);
+int GetFileSize(const ExternalFunction& function, Context& context, VM::String& path);
 /// (sub-folders, files) of the folder, one level, no hidden entries, each
 /// sorted by code units and holding a name once. Function data: the
 /// Array<String> type. An empty path gives the tuple as created; a folder
@@ -39,15 +39,17 @@ int GetFileSize(VM::String& path);
 Reference<Object> List(const ExternalFunction& function, Context& context, VM::String& folder);
 /// The whole file, looked for beside the running script first, then by
 /// the path itself; empty when neither opens or it holds 2 GiB or more.
+/// These natives take every path by the rule of ScriptPath.h: a path it
+/// refuses gives 0, an empty array or the tuple as created.
 Bytes& Open(const ExternalFunction& function, Context& context, VM::String& path);
 /// 1 when the file holds exactly bytes afterwards; otherwise the old file
 /// stays as it was.
-unsigned char Save(VM::String& path, Bytes& bytes);
+unsigned char Save(const ExternalFunction& function, Context& context, VM::String& path, Bytes& bytes);
 /// 1 when to holds a copy of from; 0, to untouched, when from cannot be read.
-unsigned char Copy(VM::String& from, VM::String& to);
+unsigned char Copy(const ExternalFunction& function, Context& context, VM::String& from, VM::String& to);
 Reference<VM::String> ResolveRelativePath(VM::String& base, VM::String& relative);
 /// Makes every missing folder along the path; 1 when it exists afterwards.
-unsigned char CreatePath(VM::String& path);
+unsigned char CreatePath(const ExternalFunction& function, Context& context, VM::String& path);
 /// (folder part with its last "/", file name) when kExtension is false;
 /// (text before the last "." of the whole path, text after it) when true.
 template <bool kExtension>

@@ -96,19 +96,20 @@ void BindFileNamespace(VM::TBindings& environment, Key32 file) {
       environment.InstantiateTemplateType({kGlobalNamespace, Key32("Tuple")}, VM::Detail::ViewOf(pairMembers)),
       "Tuple@(String,String)");
   // 3
-  VM::Detail::Bind(registry, NativeOf<&GetFileSize>::kEntry, file, "GetFileSize",
-                   {"path", "The size in bytes of the file at path."});
+  BindWith(registry, NativeOf<&GetFileSize>::kEntry, file, "GetFileSize", nullptr, none,
+           {"path", "The size in bytes of the file at path."});
   BindWith(registry, NativeOf<&List>::kEntry, file, "List", &listing, MakePayload(&strings),
            {"folder", "The names in folder: its sub-folders as a, its files as b, each sorted."});
   BindWith(registry, NativeOf<&Open>::kEntry, file, "Open", nullptr, none,
-           {"path", "The bytes of the file at path, found beside the script first."});
-  VM::Detail::Bind(registry, NativeOf<&Save>::kEntry, file, "Save",
-                   {"path, bytes", "Writes bytes as the file at path, replacing it; 1 when it saved."});
-  VM::Detail::Bind(registry, NativeOf<&Copy>::kEntry, file, "Copy", {"from, to", "Copies a file; 1 when it copied."});
+           {"path", "The bytes of the file at path, a relative path found beside the script."});
+  BindWith(registry, NativeOf<&Save>::kEntry, file, "Save", nullptr, none,
+           {"path, bytes", "Writes bytes as the file at path, replacing it; 1 when it saved."});
+  BindWith(registry, NativeOf<&Copy>::kEntry, file, "Copy", nullptr, none,
+           {"from, to", "Copies a file; 1 when it copied."});
   VM::Detail::Bind(registry, NativeOf<&ResolveRelativePath>::kEntry, file, "ResolveRelativePath",
                    {"folder, path", "path resolved against folder."});
-  VM::Detail::Bind(registry, NativeOf<&CreatePath>::kEntry, file, "CreatePath",
-                   {"path", "Makes every missing folder of path; 1 when it exists afterwards."});
+  BindWith(registry, NativeOf<&CreatePath>::kEntry, file, "CreatePath", nullptr, none,
+           {"path", "Makes every missing folder of path; 1 when it exists afterwards."});
   BindWith(registry, NativeOf<&SplitFilename<false>>::kEntry, file, "SplitFilename", &pair, none,
            {"path", "path's folder, to its last \"/\", as a and its file name as b."});
   BindWith(registry, NativeOf<&SplitFilename<true>>::kEntry, file, "SplitExtension", &pair, none,

@@ -4,6 +4,7 @@
 #include "framework/core/file/Constants.h"
 #include "framework/gui/widgets/FileDialogs.h"
 #include "framework/script/binder/Bind.h"
+#include "framework/script/bindings/ScriptPath.h"
 #include "framework/script/binder/DynamicArray.h"
 #include "framework/script/binder/Tuple.h"
 #include "framework/script/bindings/FileNamespace.h"
@@ -112,12 +113,29 @@ VM::String& ShowFolderDialog(VM::String& title, VM::String& path) {
   return StringOrNull(GLX::ShowFolderDialog(title.GetText().GetView(), path.GetText().GetView()));
 }
 
-// --- File-system functions: the native forms ConvertedFnWrapper binds ------------
+// --- File-system functions: every path by the rule of ScriptPath.h ---------------
 
-bool CreateDirectory(const WString& path) { return System::CreateDirectory(path.GetView()); }
-bool Exists(const WString& path) { return System::Exists(path.GetView()); }
-bool Delete(const WString& path) { return System::Delete(path.GetView()); }
-bool Rename(const WString& from, const WString& to) { return System::Rename(from.GetView(), to.GetView()); }
+/// 1 when path is reached and call answers true for where it leads.
+template <class Call>
+unsigned char OnReached(Context& context, VM::String& path, Call call) {
+  const WString reached = FileVM::Reach(context, path.GetText().GetView());
+  return !reached.Empty() && call(reached.GetView()) ? 1 : 0;
+}
+
+unsigned char CreateDirectory(const ExternalFunction&, Context& context, VM::String& path) {
+  return OnReached(context, path, [](WStringView at) { return System::CreateDirectory(at); });
+}
+unsigned char Exists(const ExternalFunction&, Context& context, VM::String& path) {
+  return OnReached(context, path, [](WStringView at) { return System::Exists(at); });
+}
+unsigned char Delete(const ExternalFunction&, Context& context, VM::String& path) {
+  return OnReached(context, path, [](WStringView at) { return System::Delete(at); });
+}
+unsigned char Rename(const ExternalFunction&, Context& context, VM::String& from, VM::String& to) {
+  const WString target = FileVM::Reach(context, to.GetText().GetView());
+  if (target.Empty()) return 0;
+  return OnReached(context, from, [&target](WStringView at) { return System::Rename(at, target.GetView()); });
+}
 bool Launch(const WString& target) { return System::Launch(target.GetView()); }
 
 template <auto F>
@@ -216,12 +234,14 @@ void Bind(File::ResourcePool& pool, VM::TBindings& environment, const Type*) {
                     "The file the user picks in an open (or, save not 0, a save) dialog; empty when cancelled."});
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&ShowFolderDialog>::kEntry, system, "ShowFolderDialog",
                    {"title, path", "The folder the user picks; empty when cancelled."});
-  BindPlain<&CreateDirectory>(registry, system, "CreateDirectory",
-                              {"path", "Makes the folder at path, whose parent exists; 1 when it made it."});
-  BindPlain<&Exists>(registry, system, "Exists", {"path", "1 when a file or folder is at path."});
-  BindPlain<&Delete>(registry, system, "Delete",
-                     {"path", "Removes the file, or empty folder, at path; 1 when it did."});
-  BindPlain<&Rename>(registry, system, "Rename", {"from, to", "Moves or renames a file or folder; 1 when it did."});
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateDirectory>::kEntry, system, "CreateDirectory",
+                   {"path", "Makes the folder at path, whose parent exists; 1 when it made it."});
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&Exists>::kEntry, system, "Exists",
+                   {"path", "1 when a file or folder is at path."});
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&Delete>::kEntry, system, "Delete",
+                   {"path", "Removes the file, or empty folder, at path; 1 when it did."});
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&Rename>::kEntry, system, "Rename",
+                   {"from, to", "Moves or renames a file or folder; 1 when it did."});
   BindPlain<&Launch>(registry, system, "Launch",
                      {"target", "Opens target with the desktop's application, a web address in the browser."});
 

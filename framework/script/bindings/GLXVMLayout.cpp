@@ -17,6 +17,7 @@
 #include "framework/gui/tree/Desktop.h"
 #include "framework/ide/client/Client.h"
 #include "framework/script/bindings/GLXVMLibrary.h"
+#include "framework/script/bindings/ScriptPath.h"
 #include "framework/script/bindings/GLXVMWidgets.h"
 #include "framework/system/Files.h"
 
@@ -313,8 +314,9 @@ IDE::Client& ClientOf(VM::Context& context) {
 }  // namespace
 
 Reference<GLX::Object> CreateLayout(VM::Context& context, WStringView path) {
-  const WString resolved =
-      File::ResolveRelativePath(File::SplitFilename(context.GetCurrentSource().GetView()).Get<0>(), path);
+  const WString resolved = FileVM::Reach(context, path);
+  // A layout the path rule refuses is an empty one, as a missing file's is.
+  if (resolved.Empty()) return Reference<GLX::Object>(new (Heap{}) Object(context));
   IDE::Client& client = ClientOf(context);
   std::uint64_t time = 0;
   // The pool's next passes compare with the file locator's stamp.

@@ -1,7 +1,6 @@
 #include "framework/script/bindings/Thread.h"
 
 #include "framework/core/Conversions.h"
-#include "framework/core/file/Path.h"
 #include "framework/ide/client/Client.h"
 #include "framework/script/Error.h"
 #include "framework/script/Log.h"
@@ -9,6 +8,7 @@
 #include "framework/script/binder/CoreLibrary.h"
 #include "framework/script/bindings/DataVM.h"
 #include "framework/script/bindings/FileVM.h"
+#include "framework/script/bindings/ScriptPath.h"
 #include "framework/script/compiler/Build.h"
 #include "framework/script/compiler/Compiler.h"
 #include "framework/system/DebugPrint.h"
@@ -127,7 +127,7 @@ Thread& Thread::Create(const ExternalFunction& function, Context& context, VM::S
 
   const Array<WString>& sources = context.GetExecutable().GetSourcePaths();
   const WStringView caller = sources.Empty() ? WStringView() : sources[0].GetView();
-  const WString resolved = File::ResolveRelativePath(File::SplitFilename(caller).Get<0>(), path.GetText().GetView());
+  const WString resolved = FileVM::ReachFrom(caller, path.GetText().GetView());
   VM::Executable& executable =
       compiler->Compile(resolved.GetView(), *environment, *Vantor::Detail::NullInstance<IDE::Client>::instance);
   thread->mContext = executable.CreateContext();

@@ -19,12 +19,14 @@ namespace Detail {
 Address ClientAddress() noexcept { return Address(RunTimeTypeIndex<IDE::Client>::value, Key32()); }
 
 Reference<Context> BuildAndRunImpl(WStringView path, Compiler& compiler, TBindings& bindings, const Type&,
-                                   IDE::Client& client) {
+                                   IDE::Client& client, const Budgets& budgets) {
   Executable& executable = compiler.Compile(path, bindings, client);
   Reference<Context> context = executable.CreateContext();
   Reference<Object> held(client);
   context->OnStoreObject(ClientAddress(), held);
+  context->SetBudget(budgets.firstRun);
   context->Run();
+  context->SetBudget(budgets.call);
   PublishRunError(compiler.GetResourcePool(), *context);
   if (executable) return context;
   return Reference<Context>(AquireLibrary().GetNullContext());

@@ -4,6 +4,7 @@
 #include "framework/core/Reference.h"
 #include "framework/core/file/ResourcePool.h"
 #include "framework/ide/client/Client.h"
+#include "framework/script/Budget.h"
 #include "framework/script/Context.h"
 #include "framework/script/TBindings.h"
 #include "framework/script/compiler/Compiler.h"
@@ -19,9 +20,11 @@ namespace Detail {
 /// runs the program's initialisation and returns the context; when the
 /// program did not build, the script library's null context (the error is
 /// published then). An initialisation that aborts publishes its run-time
-/// error. type does not enter the build.
+/// error. The initialisation runs under budgets.firstRun, and the context
+/// keeps budgets.call for its calls (Budget.h). type does not enter the
+/// build.
 Reference<Context> BuildAndRunImpl(WStringView path, Compiler& compiler, TBindings& bindings, const Type& type,
-                                   IDE::Client& client);
+                                   IDE::Client& client, const Budgets& budgets = Budgets());
 
 /// Logs "path:line:column: stage: message", line and column counted from 1
 /// (without the column when the position has none), and attaches the error

@@ -443,6 +443,11 @@ void App::Quit() noexcept {
   [[maybe_unused]] const ssize_t written = write(mWakeFD, &one, sizeof one);
 }
 
+bool App::IsQuitPending() const noexcept {
+  pollfd fds[2] = {{mWakeFD, POLLIN, 0}, {mSignalFD, POLLIN, 0}};
+  return poll(fds, 2, 0) > 0 && ((fds[0].revents | fds[1].revents) & POLLIN);
+}
+
 bool App::AddWatch(int fd, void* user, Common::CallbackFunction function) noexcept {
   if (fd < 0 || !function) return false;
   for (unsigned int i = 0; i < mWatchCount; ++i) {

@@ -61,6 +61,9 @@ class App final : public Singleton<App> {
   void Run();
   /// Ends Run; callable from any thread.
   void Quit() noexcept;
+  /// Whether a Quit or one of the signals waits for Run to take it, without
+  /// taking it: a poll of both descriptors that does not wait.
+  bool IsQuitPending() const noexcept;
   /// One round of Run without waiting: a due tick and the watched
   /// descriptors that are ready. Quit and the signals are left to Run.
   void Poll();

@@ -101,15 +101,6 @@ class ScriptComponentTest : public Nodal::Testing::DiskDocumentTest {
     vm.OnRefresh(refreshed.function, refreshed.data);
     return refreshed;
   }
-  /// Stores a byte array of bytes as the module's input/output declaration.
-  Bytes& Declare(const ByteList& bytes) {
-    const Vantor::VM::Detail::Type* type = VantorVMImpl::Bindings::Aquire().GetByteArrayType();
-    Bytes& array = Bytes::CreateWithSize(*Reference<Vantor::VM::Context>(), *type, 0);
-    Reference<Object> stored(&array);
-    if (!bytes.empty()) std::memcpy(array.Extend(static_cast<unsigned int>(bytes.size())), bytes.data(), bytes.size());
-    engine.OnStoreObject(Vantor::Address(Vantor::RunTimeTypeIndex<Bytes>::value, VantorVM::kIODeclarationKey), stored);
-    return array;
-  }
   static ByteList Contents(const Bytes& array) {
     ByteList contents;
     for (unsigned int i = 0; i < array.GetSize(); ++i) contents.push_back(array.Get(i).bytes[0]);
@@ -224,6 +215,22 @@ TEST_F(ScriptComponentTest, SettingTheSameProgramAgainChangesNothing) {
   EXPECT_EQ(Nodal::Testing::Text(vm.GetProgramPath().GetView()), Nodal::Testing::Text(Path("main.txt").GetView()));
 }
 
+// The teardown handler used to run only when a program was replaced or
+// unloaded: never at a quit, nor when an instance went.
+TEST_F(ScriptComponentTest, TheTeardownRunsOnceAtTheInstancesCloseAndWhenTheComponentIsDetached) {
+  VantorVMImpl& vm = Enable();
+  EXPECT_EQ(Load(vm, "closing.txt", "void OnInitalise() {} void OnTeardown() { Print(\"closing\"); }\n"), Lines{});
+  vm.OnClose();
+  EXPECT_EQ(Printed(), (Lines{"closing"})) << "as the instance closes";
+  vm.OnClose();
+  EXPECT_EQ(Printed(), Lines{}) << "once";
+  EXPECT_TRUE(vm.GetContext().IsValid()) << "the program stays for the last store";
+  EXPECT_EQ(Load(vm, "detached.txt", "void OnInitalise() {} void OnTeardown() { Print(\"detached\"); }\n"), Lines{})
+      << "no second teardown of the closed program";
+  engine.DisableComponent2(Key32("Plexa::VantorVM"), Key32("VM"));
+  EXPECT_EQ(Printed(), (Lines{"detached"})) << "the component detached from a whole module";
+}
+
 TEST_F(ScriptComponentTest, AProgramWithoutOnInitaliseIsReportedUnlessTheCompilerReportedIt) {
   VantorVMImpl& vm = Enable();
   shared = Reference<VantorVMImpl::Bindings, false>(&VantorVMImpl::Bindings::Aquire());
@@ -273,24 +280,54 @@ TEST_F(ScriptComponentTest, TheInputOutputDeclarationIsCutOrGrownToFourBytes) {
       {"none", {}, false, {}},
   };
   int file = 0;
+  bool declaredBefore = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     host.declarations.clear();
-    engine.OnRemoveObject(Vantor::Address(Vantor::RunTimeTypeIndex<Bytes>::value, VantorVM::kIODeclarationKey));
-    Bytes* array = c.declared ? &Declare(c.stored) : nullptr;
-    Load(vm, "io" + std::to_string(file++) + ".txt", "void OnInitalise() {}\n");
-    if (!c.declared) {
-      EXPECT_TRUE(host.declarations.empty());
-      continue;
+    // Each program stores its own declaration in its OnInitalise.
+    std::string program = "void OnInitalise() {\n";
+    if (c.declared) {
+      program += "  Array@UInt8 io;\n";
+      for (unsigned char byte : c.stored) program += "  io.Push(ToUInt8(" + std::to_string(byte) + "));\n";
+      program += "  Dynamic store = module;\n  store['io'] = io;\n";
     }
-    ASSERT_EQ(host.declarations.size(), 1u);
-    EXPECT_EQ(host.declarations[0], c.given);
-    EXPECT_EQ(Contents(*array), c.given) << "the stored array keeps the length 4";
+    program += "}\n";
+    Load(vm, "io" + std::to_string(file++) + ".txt", program);
+    // The program before gives its declaration back first.
+    std::vector<ByteList> expected;
+    if (declaredBefore) expected.push_back({0, 0, 0, 0});
+    if (c.declared) expected.push_back(c.given);
+    EXPECT_EQ(host.declarations, expected);
+    declaredBefore = c.declared;
+    if (!c.declared) continue;
+    Object* stored = nullptr;
+    engine.OnQueryObject(Vantor::Address(Vantor::RunTimeTypeIndex<Bytes>::value, VantorVM::kIODeclarationKey), stored);
+    ASSERT_TRUE(stored && stored->IsA<Bytes>());
+    EXPECT_EQ(Contents(static_cast<Bytes&>(*stored)), c.given) << "the stored array keeps the length 4";
   }
   host.declarations.clear();
-  Declare({1, 2, 3, 4});
   Load(vm, "silent.txt", "Int32 x = 1;\n");
   EXPECT_TRUE(host.declarations.empty()) << "only an initialised program declares";
+}
+
+TEST_F(ScriptComponentTest, AProgramThatDeclaresNothingGivesTheOutputItsPredecessorDeclaredBack) {
+  // The declaration used to survive the program change: the next program's
+  // processor, sending no notes, silenced the engine.
+  VantorVMImpl& vm = Enable();
+  host.declarations.clear();
+  Load(vm, "declares.txt",
+       "void OnInitalise() {\n"
+       "  Array@UInt8 io; io.Push(ToUInt8(1)); io.Push(ToUInt8(1)); io.Push(ToUInt8(0)); io.Push(ToUInt8(0));\n"
+       "  Dynamic store = module;\n"
+       "  store['io'] = io;\n"
+       "}\n");
+  Load(vm, "plain.txt", "void OnInitalise() {}\n");
+  EXPECT_EQ(host.declarations, (std::vector<ByteList>{{1, 1, 0, 0}, {0, 0, 0, 0}}));
+  Object* stored = nullptr;
+  engine.OnQueryObject(Vantor::Address(Vantor::RunTimeTypeIndex<Bytes>::value, VantorVM::kIODeclarationKey), stored);
+  EXPECT_EQ(stored, nullptr) << "the old program's declaration went with it";
+  Load(vm, "other.txt", "void OnInitalise() {}\n");
+  EXPECT_EQ(host.declarations.size(), 2u) << "nothing is given back twice";
 }
 
 TEST_F(ScriptComponentTest, AProgramDeclaresItsInputsAndOutputsInItsModulesStore) {

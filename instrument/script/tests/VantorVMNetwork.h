@@ -22,14 +22,17 @@
 namespace Plexa::Engine::Testing {
 
 
-/// The module's script host: the test's default program and allowed folders.
+/// The module's script host: the test's default program, allowed folders
+/// and the program the user named.
 class TestHost final : public VantorVM::iHost {
  public:
   Vantor::WString GetDefaultProgram() override { return program; }
   Vantor::Array<Vantor::WString> GetAllowedFolders() override { return folders; }
+  Vantor::WString GetNamedProgram() override { return named; }
 
   Vantor::WString program;
   Vantor::Array<Vantor::WString> folders;
+  Vantor::WString named;
 };
 
 /// A static component that runs after the module's dynamic ones (a

@@ -1,9 +1,12 @@
+#include "framework/core/UTF8.h"
 #include "framework/script/compiler/TextFile.h"
 #include "framework/testing/AudioThreadCounter.h"
 #include "instrument/script/tests/ScriptFunctionTesting.h"
 #include "instrument/script/tests/VantorVMTesting.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace Plexa::Engine::Testing {
 namespace {
@@ -140,6 +143,49 @@ TEST_F(ScriptNetworkTest, TheProcessorIsFoundBesideTheProgramAndItsFunctionsByEx
     EXPECT_EQ(Records(engine.Output(0)), (Records_{{kTrigger, 1, c.processes ? 72u : 60u}}))
         << "processed, or bypassed without both functions";
     // One component at a time writes the outputs.
+    vm.Unload();
+  }
+}
+
+// The processor's path used to follow ".." and links out of the program's
+// folder, yet an absolute path inside it was refused, and printed without
+// its leading "/".
+TEST_F(ScriptNetworkTest, TheProcessorsPathLeadsInsideTheProgramsFolderHoweverItIsWritten) {
+  Write("program/processor.txt", kTransposer);
+  Write("program/sub/.keep", "");
+  const Vantor::WString outside = Write("outside/processor.txt", kTransposer);
+  std::filesystem::create_symlink(root + "/program/processor.txt", root + "/program/in.txt");
+  std::filesystem::create_symlink(root + "/outside/processor.txt", root + "/program/out.txt");
+  Vantor::CString absoluteOutside;
+  Vantor::EncodeUTF8(outside.GetView(), absoluteOutside);
+  struct Case {
+    const char* what;
+    std::string path;
+    bool processes;
+  };
+  const Case cases[] = {
+      {"beside", "processor.txt", true},
+      {"dot-dot that stays inside", "sub/../processor.txt", true},
+      {"absolute, inside", root + "/program/processor.txt", true},
+      {"a link inside", "in.txt", true},
+      {"dot-dot out", "../outside/processor.txt", false},
+      {"absolute, outside", absoluteOutside.GetData(), false},
+      {"a link out", "out.txt", false},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    Vantor::VM::Testing::ScriptHarness::ClearLines();
+    testHost.program = Write("program/main" + std::to_string(i) + ".txt", Program(c.path, 12));
+    VantorVMImpl& vm = engine.Component(Vantor::Key32(static_cast<std::uint32_t>(i + 1)));
+    EXPECT_EQ(vm.GetProcessorContext().IsValid(), c.processes);
+    unsigned int refusals = 0;
+    for (const std::string& line : Vantor::VM::Testing::ScriptHarness::MachineLines())
+      refusals += line == "main" + std::to_string(i) + ".txt: path outside the script's folder: " + c.path;
+    EXPECT_EQ(refusals, c.processes ? 0u : 1u) << "the path named as the program gave it";
+    source.Send({Trigger(1, 60)});
+    Block();
+    EXPECT_EQ(Records(engine.Output(0)), (Records_{{kTrigger, 1, c.processes ? 72u : 60u}}));
     vm.Unload();
   }
 }

@@ -193,6 +193,40 @@ TEST_F(ScriptStateTest, ARefusedStateSaysOnlyThatItsProgramStaysUnloaded) {
   }
 }
 
+// A session's program used to replace the one the user named at every later
+// start, or, from another folder, to leave none running.
+TEST_F(ScriptStateTest, TheNamedProgramWinsOverTheStoredOneAndSaysSoOnce) {
+  testHost.folders.Append(Path("allowed/"));
+  testHost.named = testHost.program = Write("allowed/keeping.txt", kKeeping);
+  const Vantor::WString sibling = Write("allowed/sibling.txt", kKeeping);
+  const Vantor::WString outside = Write("outside/other.txt", kKeeping);
+  const std::vector<unsigned char> three = {1, 2, 250};
+  struct Case {
+    const char* what;
+    Vantor::WString stored;
+    Lines printed;
+    long said;
+  };
+  const Case cases[] = {
+      {"the named one", testHost.named, {"-7", "3", "250"}, 0},
+      {"another beside it", sibling, {}, 1},
+      {"one outside the allowed folders", outside, {}, 1},
+      {"none", Vantor::WString(), {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VantorVMImpl& vm = engine.Component();
+    ASSERT_TRUE(vm.GetProgramPath() == testHost.named);
+    EXPECT_EQ(Decode(vm, VantorVMState::kVersion, State(c.stored, true, -7, three)), c.printed)
+        << "the named program stays, and runs once; only its own state is restored into it";
+    EXPECT_TRUE(vm.GetProgramPath() == testHost.named);
+    EXPECT_TRUE(vm.GetContext().IsValid());
+    EXPECT_EQ(Said("the named program runs in place of the session's:"), c.said);
+    EXPECT_EQ(Said("program outside the allowed folders not loaded:"), 0);
+    engine.DisableComponent2(Vantor::Key32("Plexa::VantorVM"), Vantor::Key32("VM"));
+  }
+}
+
 // A start that may not run the stored program (another host, no script
 // named) used to store the state back with no program, and lose it.
 TEST_F(ScriptStateTest, ARefusedStateIsEncodedAgainAsItCameUntilAProgramIsSet) {

@@ -5,6 +5,7 @@
 #include "framework/core/Reference.h"
 #include "framework/core/file/Log.h"
 #include "framework/script/Log.h"
+#include "framework/script/binder/CoreLibrary.h"
 #include "framework/system/DebugLibrary.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Log.h"
@@ -58,6 +59,31 @@ TEST(TerminalReport, ScriptFailuresReachStandardError) {
               Vantor::Debug::Detail::Print(Vantor::VM::log, kLogFailure, "Cleaned up 4 remaining objects in 4 steps");
             }),
             "kerf: /s/program.txt:3: compile: expected type\n");
+}
+
+// A script's Print reached no one: its lines were kept in the log's ring only.
+TEST(TerminalReport, AScriptsPrintedLinesAreSaidWithItsFileNameAndALoopOfThemIsCutShort) {
+  const auto print = [](const std::string& text) {
+    Vantor::Debug::Detail::Print(Vantor::VM::log_client, Vantor::Debug::kLogTrace,
+                                 Vantor::CStringView(text.data(), static_cast<unsigned int>(text.size())));
+  };
+  EXPECT_EQ(Said([&] {
+              print("[program.txt] 5");
+              print("[view.txt] hello there");
+            }),
+            "kerf: program.txt: 5\nkerf: view.txt: hello there\n");
+  // The second's allowance, less what the ring held before this report began (the lines above).
+  std::istringstream said(Said([&] {
+    for (int i = 0; i < 100; ++i) print("[loop.txt] " + std::to_string(i));
+  }));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(said, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 2u);
+  const int shown = static_cast<int>(lines.size()) - 1;
+  EXPECT_LE(shown, TerminalReport::kPrintedPerSecond);
+  EXPECT_GE(shown, TerminalReport::kPrintedPerSecond - 4);
+  for (int i = 0; i < shown; ++i) EXPECT_EQ(lines[i], "kerf: loop.txt: " + std::to_string(i));
+  EXPECT_EQ(lines.back(), "kerf: " + std::to_string(100 - shown) + " more printed lines of scripts not shown");
 }
 
 // Without an X display the application played and captured, and said nothing.

@@ -2,8 +2,8 @@
 """A user's script inside the application: the tremolo example of data/scripts/tremolo named by KERF_SCRIPT
 over a 2 s 440 Hz sine (made by sox, sliced by the session tool into one slice) played by a MIDI file that holds
 its note for 2 s, heard through KERF_AUDIO_CAPTURE; the session brings the script back at a new start with the
-LFO's shape and the gains' own levels, and only from the program's own folder; broken copies of the example leave
-Kerf's own sound. The example's view opens a window of its LFO's curve, matched against references in data/,
+LFO's shape and the gains' own levels, and the program KERF_SCRIPT names wins over another the session names;
+broken copies of the example leave Kerf's own sound. The example's view opens a window of its LFO's curve, matched against references in data/,
 which a drag turns from triangle to square, and the tremolo with it. The gate example shuts the slice for 250 ms
 every 500 ms, at least 30 dB down and open at the level without it, and keeps the user's level across quits; the
 knob example's view raises the slice's pitch by the semitones of a drag. The build passes application_test.py's
@@ -217,7 +217,7 @@ class ScriptRun(application.ProcessTest):
         xdotool("mousemove", *editor_test.OUTSIDE)
 
     def window(self, process, title, size, colours):
-        """The window titled title once it is size and shows more than colours colours; its id."""
+        """The window titled title once it is size (any, for None) and shows more than colours colours; its id."""
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
             self.assertIsNone(process.poll(), "the application ended by itself")
@@ -231,7 +231,8 @@ class ScriptRun(application.ProcessTest):
                 shot = grab(window)
             except subprocess.CalledProcessError:
                 continue
-            if shot.shape[:2] == (size[1], size[0]) and len(numpy.unique(shot.reshape(-1, 3), axis=0)) > colours:
+            sized = size is None or shot.shape[:2] == (size[1], size[0])
+            if sized and len(numpy.unique(shot.reshape(-1, 3), axis=0)) > colours:
                 return window
         self.fail(f"the window {title} never showed")
 
@@ -258,7 +259,7 @@ class Script(ScriptRun):
         plain = envelope(self.listen())
         self.assertLess(depth_db(plain), 1.0, "without KERF_SCRIPT the slice is steady")
 
-    def testASessionComesBackWithItsShapeAndLevelsOnlyFromTheProgramsFolder(self):
+    def testASessionComesBackWithItsShapeAndLevelsAndTheNamedProgramWins(self):
         program = self.example()
         first = envelope(self.listen(program))
         self.assertTremolo(first)
@@ -283,16 +284,16 @@ class Script(ScriptRun):
         self.assertEqual((state.shape, state.levels.tolist()), (1.0, [level]))
 
         # The session edited to name a copy of the example in another folder: a start under the program of the
-        # first folder loads none, and the loop and its slice stay.
+        # first folder runs that one, the one KERF_SCRIPT names, and the loop and its slice stay. It used to run
+        # none.
         other = os.path.realpath(self.example("tremolx"))
         self.assertEqual(len(other), len(os.path.realpath(program)))
         stored[state.path:state.path + 2 * len(other)] = other.encode("utf-16-le")
         with open(path, "wb") as file:
             file.write(stored)
-        self.assertLess(depth_db(envelope(self.listen(program))), 1.0, "the named program stays unloaded")
-        # And the terminal says so, and nothing else: the unload after the refusal used to report a compile and
-        # a bind error of no file.
-        self.assertEqual(self.said, f"kerf: program outside the allowed folders not loaded: {other}\n")
+        self.assertTremolo(envelope(self.listen(program)))
+        # And the terminal says so once, and nothing else.
+        self.assertEqual(self.said, f"kerf: the named program runs in place of the session's: {other}\n")
         restored = self.tool("print")
         self.assertEqual(len(restored.slices), 1, "the loop's slice is kept")
         self.assertEqual(os.path.realpath(restored.sample), os.path.realpath(self.sine))
@@ -300,9 +301,9 @@ class Script(ScriptRun):
         stored[state.path:state.path + 2 * len(other)] = os.path.realpath(program).encode("utf-16-le")
         with open(path, "wb") as file:
             file.write(stored)
-        self.assertLess(depth_db(envelope(self.listen(other))), 1.0, "the stored program stays unloaded")
+        self.assertTremolo(envelope(self.listen(other)))
         refused = os.path.realpath(program)
-        self.assertEqual(self.said, f"kerf: program outside the allowed folders not loaded: {refused}\n")
+        self.assertEqual(self.said, f"kerf: the named program runs in place of the session's: {refused}\n")
         self.assertEqual(len(self.tool("print").slices), 1, "the loop and its slice are kept")
 
     def testARunWithTheExampleSaysNothingAndAMissingProgramIsSaid(self):

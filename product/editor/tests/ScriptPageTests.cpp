@@ -54,7 +54,8 @@ class ScriptPageTest : public PageTest {
 
 TEST_F(ScriptPageTest, ThePagesWindowOpensTheViewsWindowAndTakesItAlong) {
   OpenPage& page = NewPage();
-  ASSERT_NE(GetScript(page.GetEngine()), nullptr);
+  Vantor::System::TickMainTimer();
+  ASSERT_NE(GetScript(page.GetEngine()), nullptr) << "from the first tick on";
   EXPECT_EQ(page.GetScriptViews().GetSize(), 0u) << "no window, no view";
   Show(page);
   EXPECT_EQ(page.GetScriptViews().GetSize(), 0u) << "the page's window shows first";

@@ -7,7 +7,10 @@
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/widgets/Window.h"
 #include "framework/ide/client/Client.h"
+#include "framework/script/Error.h"
 #include "framework/script/compiler/TextFile.h"
+#include "framework/system/Library.h"
+#include "framework/system/Platform.h"
 #include "framework/system/Window.h"
 #include "framework/testing/AudioThreadCounter.h"
 #include "framework/testing/RunTool.h"
@@ -78,10 +81,12 @@ class ScriptTest : public ORV::Testing::ShellTest {
     std::ofstream(path) << text;
     return path;
   }
-  Plexa::Instance& Open() {
+  /// A new instance; with started, after the tick that enables its engine's script.
+  Plexa::Instance& Open(bool started = true) {
     mHosts.push_back(std::make_unique<Vantor::Testing::StandaloneHost>(0, 2));
     auto& instance = *new (Vantor::Heap{}) ScriptedInstance(mHosts.back()->Get());
     mHosts.back()->Attach(instance);
+    if (started) Vantor::System::TickMainTimer();
     return instance;
   }
   static Engine& EngineOf(Plexa::Instance& instance) { return static_cast<Engine&>(instance.GetEngine()); }
@@ -354,6 +359,36 @@ TEST_F(ScriptTest, TheModulatingExamplesBlocksMakeNoHeapCallAndTakeNoLock) {
 }
 
 // A session stored without a script, restored while KERF_SCRIPT names one.
+// A first start used to run the program twice: once in a component the
+// restored session, stored without a script, replaced, then in the next.
+TEST_F(ScriptTest, ASessionRestoredAtTheStartRunsTheProgramOnce) {
+  Plexa::Instance& plain = Open();
+  Vantor::Array<unsigned char> chunk;
+  plain.OnGetPluginChunk(chunk);
+  const std::string counting =
+      "void Count() { Array@UInt8 b = File::Open(\"runs.bin\"); b.Push(1ub); File::Save(\"runs.bin\", b); }\n"
+      "Count();\n"
+      "void OnInitalise() { Count(); }\n";
+  setenv(kScriptVariable, Write("counting.txt", counting).c_str(), 1);
+  Plexa::Instance& kerf = Open(false);
+  EXPECT_EQ(ScriptOf(EngineOf(kerf)), nullptr) << "not before the instance restored its state";
+  ASSERT_TRUE(kerf.OnSetPluginChunk(chunk.GetView()));
+  Vantor::System::TickMainTimer();
+  ASSERT_NE(ScriptOf(EngineOf(kerf)), nullptr);
+  std::ifstream runs(mFolder + "/runs.bin", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(runs), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(bytes.size(), 2u) << "the global code and OnInitalise, each once";
+}
+
+// A plug-in's host may play blocks before it ever ticks the main loop.
+TEST_F(ScriptTest, InAPlugInTheScriptStartsWithItsEngine) {
+  setenv(kScriptVariable, CopyTremolo().c_str(), 1);
+  const unsigned char kept = std::exchange(Vantor::System::kApplicationType, Vantor::System::kApplicationVST);
+  Plexa::Instance& kerf = Open(false);
+  Vantor::System::kApplicationType = kept;
+  EXPECT_NE(ScriptOf(EngineOf(kerf)), nullptr);
+}
+
 TEST_F(ScriptTest, ARestoredSessionKeepsTheScriptAndItsTremolo) {
   Plexa::Instance& plain = Open();
   Tone(EngineOf(plain));
@@ -516,7 +551,8 @@ TEST_F(ScriptTest, TheExampleRestoresNothingFromBytesOfAnotherLayoutOrLength) {
   EXPECT_NEAR(Extremes(GainAfterBlocks(kerf, gains[0], kTwoPeriods)).first, 0.25f, 1e-6f) << "the bytes unharmed";
 }
 
-TEST_F(ScriptTest, ASessionNamingAProgramOutsideTheProgramsFolderComesBackWithoutOneButWithItsSlices) {
+// The named program used to go with the session's refused one: no program ran.
+TEST_F(ScriptTest, ASessionNamingAProgramOutsideTheProgramsFolderRunsTheNamedOneAndKeepsItsSlices) {
   setenv(kScriptVariable, CopyTremolo().c_str(), 1);
   Plexa::Instance& first = Open();
   LoadFile(EngineOf(first), ToneFile());
@@ -549,13 +585,13 @@ TEST_F(ScriptTest, ASessionNamingAProgramOutsideTheProgramsFolderComesBackWithou
   Engine& restored = EngineOf(second);
   auto* vm = static_cast<Plexa::Engine::VantorVMImpl*>(ScriptOf(restored));
   ASSERT_NE(vm, nullptr);
-  EXPECT_TRUE(vm->GetProgramPath().Empty()) << "no program";
-  EXPECT_FALSE(vm->GetContext().IsValid());
+  EXPECT_TRUE(vm->GetProgramPath() == program) << "the one KERF_SCRIPT names";
+  EXPECT_TRUE(vm->GetContext().IsValid());
   EXPECT_EQ(restored.GetSlices().slices.GetSize(), 1u) << "the loop's slice";
   const std::vector<Plexa::Engine::ParamRef> gains = Gains(restored);
   ASSERT_EQ(gains.size(), 1u);
   const auto [high, low] = Extremes(GainAfterBlocks(second, gains[0], kTwoPeriods));
-  EXPECT_EQ(high, low) << "no tremolo moves the gain";
+  EXPECT_GT(high - low, 0.1f) << "its tremolo moves the gain";
 }
 
 /// The first LFO editor at or below object, or null.
@@ -868,6 +904,37 @@ TEST_F(ScriptViewTest, AViewWhoseScriptFailsOrAnswersNoObjectOpensNoWindow) {
     EXPECT_EQ(vm->GetViews().GetSize(), 1u) << script;
     EXPECT_EQ(ScriptView::OpenAll(*vm, desktop).GetSize(), 0u) << script;
   }
+}
+
+// A view's message handler that never ended held the window for ever; one
+// over its budget is stopped, said once, and its window goes.
+TEST_F(ScriptViewTest, AViewsHandlerOverItsBudgetIsStoppedSaidAndItsWindowGoes) {
+  const std::string program = CopyTremolo();
+  Write("view.txt",
+        "Int32 gOn = 1;\n"
+        "GLX::Object OnCreateView() {\n"
+        "  GLX::Object root = GLX::CreateLayout(\"layout.txt\");\n"
+        "  root.SetOnClock([] void (GLX::Object o, Float32 s) { while (gOn > 0) { gOn = 1; } });\n"
+        "  return root;\n"
+        "}\n");
+  setenv(kScriptVariable, program.c_str(), 1);
+  VantorVM* vm = ScriptOf(EngineOf(Open()));
+  ASSERT_NE(vm, nullptr);
+  Vantor::System::Window& desktop = *Vantor::Detail::NullInstance<Vantor::System::Window>::instance;
+  const ScriptView::Views views = ScriptView::OpenAll(*vm, desktop);
+  ASSERT_EQ(views.GetSize(), 1u);
+  ASSERT_NE(views[0]->GetWindow(), nullptr);
+  views[0]->GetContent()->OnClock(0.01f);
+  mApp->OnTimer();
+  Vantor::VM::Context& context = *views[0]->GetContext();
+  EXPECT_FALSE(context.IsValid());
+  Vantor::Object* error = context.GetError();
+  ASSERT_TRUE(error && error->IsA<Vantor::VM::Error>());
+  const std::string message = static_cast<Vantor::VM::Error&>(*error).GetMessage().GetData();
+  EXPECT_EQ(message.rfind("stopped after ", 0), 0u) << message;
+  EXPECT_EQ(views[0]->GetWindow(), nullptr) << "the window goes";
+  mApp->OnTimer();
+  EXPECT_TRUE(vm->GetContext().IsValid()) << "the program stays";
 }
 
 TEST(ScriptBundle, KeepsObjectsAndNumbersInOrderAndAnswersNothingPastTheirEnds) {

@@ -100,7 +100,9 @@ TEST_F(FileScriptTest, ListOfNothingOrAMissingFolderGivesEmptyArrays) {
   EXPECT_EQ(Output(script), (Lines{"0", "0", "0", "0"}));
 }
 
-TEST_F(FileScriptTest, OpenFindsTheFileBesideTheRunningScriptBeforeTheWorkingFolder) {
+// A script on the disk used to find a file of the working folder, and to
+// read any absolute path or link.
+TEST_F(FileScriptTest, AScriptOnTheDiskOpensTheFileBesideItAndNothingOfTheWorkingFolder) {
   const std::string scripts = folder + "/scripts";
   const std::string work = folder + "/work";
   std::filesystem::create_directory(scripts);
@@ -112,10 +114,55 @@ TEST_F(FileScriptTest, OpenFindsTheFileBesideTheRunningScriptBeforeTheWorkingFol
   std::filesystem::current_path(work);
   const Lines printed = OutputFromDisk(scripts + "/main.txt",
                                        "Print(File::DecodeUTF8(File::Open(\"data.bin\")));\n"
-                                       "Print(File::DecodeUTF8(File::Open(\"only.bin\")));\n"
+                                       "Print(File::Open(\"only.bin\").GetSize());\n"
                                        "Print(File::Open(\"missing.bin\").GetSize());\n");
   std::filesystem::current_path(previous);
-  EXPECT_EQ(printed, (Lines{"beside", "only here", "0"}));
+  EXPECT_EQ(printed, (Lines{"beside", "0", "0"}));
+}
+
+TEST_F(FileScriptTest, EveryFileFunctionOfAScriptOnTheDiskReachesOnlyItsFolder) {
+  const std::string scripts = folder + "/scripts";
+  std::filesystem::create_directories(scripts + "/sub");
+  std::filesystem::create_directories(folder + "/out");
+  Write(scripts + "/in.bin", "inside");
+  Write(folder + "/out/secret.bin", "secret");
+  std::filesystem::create_symlink(folder + "/out/secret.bin", scripts + "/link.bin");
+  std::filesystem::create_directory_symlink(folder + "/out", scripts + "/away");
+  struct Case {
+    const char* name;
+    std::string path;
+    bool reached;
+  };
+  const Case cases[] = {
+      {"beside", "in.bin", true},
+      {"absolute, inside", scripts + "/in.bin", true},
+      {"dot-dot that stays", "sub/../in.bin", true},
+      {"dot-dot out", "../out/secret.bin", false},
+      {"absolute, outside", folder + "/out/secret.bin", false},
+      {"a link out", "link.bin", false},
+      {"a folder linked out", "away/secret.bin", false},
+  };
+  int file = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptHarness::ClearLines();
+    const std::string path = Quoted(c.path);
+    const Lines printed = OutputFromDisk(scripts + "/case" + std::to_string(file++) + ".txt",
+                                         "Print(File::Open(" + path + ").GetSize()); Print(File::GetFileSize(" + path +
+                                             ")); Print(System::Exists(" + path + ")); Print(File::Copy(" + path +
+                                             ", \"copy.bin\")); Print(File::Save(" + path +
+                                             ", File::Open(\"in.bin\")));\n");
+    const std::string n = c.reached ? "6" : "0";
+    const std::string yes = c.reached ? "1" : "0";
+    EXPECT_EQ(printed, (Lines{n, n, yes, yes, yes}));
+    std::filesystem::remove(scripts + "/copy.bin");
+    const unsigned int refusals = c.reached ? 0 : 5;
+    unsigned int said = 0;
+    for (const std::string& line : ScriptHarness::MachineLines())
+      said += line.find(": path outside the script's folder: " + c.path) != std::string::npos;
+    EXPECT_EQ(said, refusals) << "each refusal names the path as given";
+  }
+  EXPECT_EQ(Read(folder + "/out/secret.bin"), "secret") << "nothing was written outside";
 }
 
 TEST_F(FileScriptTest, SizesCopiesAndFoldersAnswerForWhatIsOnDisk) {

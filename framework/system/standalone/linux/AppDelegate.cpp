@@ -24,10 +24,15 @@ void QuitLoop() noexcept {
   if (gQuitTarget) gQuitTarget->Quit();
 }
 
+/// System::IsQuitPending in the launched application, on its main thread:
+/// the thread that sets and clears the target.
+bool IsLoopQuitting() noexcept { return gQuitTarget && gQuitTarget->IsQuitPending(); }
+
 void SetQuitTarget(Linux::App* app) {
   const std::lock_guard<std::mutex> lock(gQuitLock);
   gQuitTarget = app;
   gQuitFunction = &QuitLoop;
+  gQuitPendingFunction = &IsLoopQuitting;
 }
 
 /// References on the platform library taken by launches and not yet dropped.
