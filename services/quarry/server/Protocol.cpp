@@ -101,6 +101,61 @@ bool ReadBatch(const std::vector<Chunk>& chunks, Batch& batch) {
   return true;
 }
 
+void AddError(Writer& out, std::string_view text) {
+  Writer error;
+  error.U32(0);
+  error.Text(text);
+  out.AddChunk(kError, error.Get());
+}
+
+void AddLog(Writer& out, std::string_view text) {
+  Writer log;
+  log.U8(kNoteLevel);
+  log.Text(text);
+  out.AddChunk(kLog, log.Get());
+}
+
+void AddMessages(Writer& out, std::uint32_t key, std::initializer_list<std::string_view> texts) {
+  Writer messages;
+  for (const std::string_view text : texts) messages.Text(text);
+  out.AddChunk(key, messages.Get());
+}
+
+bool RequestAnswer::Fail(std::string_view text) {
+  AddError(mChunks, text);
+  ++mCount;
+  return false;
+}
+
+void RequestAnswer::Log(std::string_view text) {
+  AddLog(mChunks, text);
+  ++mCount;
+}
+
+bool RequestAnswer::Give(std::uint32_t key, Bytes content) {
+  mChunks.AddChunk(key, content);
+  ++mCount;
+  return true;
+}
+
+std::string MakeChunkReply(std::uint32_t key, Bytes content) {
+  Writer chunks;
+  chunks.AddChunk(key, content);
+  return MakeReply(0, 1, chunks.Get());
+}
+
+std::string MakeErrorReply(std::string_view text) {
+  Writer chunks;
+  AddError(chunks, text);
+  return MakeReply(0, 1, chunks.Get());
+}
+
+std::string MakeMessageReply(std::uint32_t key, std::string_view text) {
+  Writer chunks;
+  AddMessages(chunks, key, {text});
+  return MakeReply(0, 1, chunks.Get());
+}
+
 std::string MakeReply(std::uint32_t result, std::uint32_t count, Bytes chunks) {
   Writer writer;
   writer.U32(kWebApi);

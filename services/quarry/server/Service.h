@@ -80,6 +80,7 @@ class Service {
   static constexpr std::string_view kMalformed = "Malformed Request";
   static constexpr std::string_view kNotAllowed = "Not Allowed";
   static constexpr std::string_view kUnknownCommand = "Unknown Command";
+  static constexpr std::string_view kNotStored = "Not Stored";
   static constexpr std::string_view kWrongSignIn = "Wrong e-mail address or password";
   static constexpr std::string_view kSignInsClosed = "Too many failed sign-ins: try again in ";
   static constexpr std::string_view kNoNewAccounts = "Accounts are made by the server's administrator";
@@ -97,14 +98,16 @@ class Service {
   /// Compact, CompileCaches, Synchronise), each under the access lists of
   /// the repository its first word names: whether the batch goes on (false
   /// after an "Error" chunk); nothing when request is none of them.
-  std::optional<bool> AnswerDatabaseCommand(const std::string& space, std::uint32_t user, const Chunk& request, Writer& out,
-                             std::uint32_t& count);
+  std::optional<bool> AnswerDatabaseCommand(const std::string& space, std::uint32_t user, const Chunk& request,
+                                            RequestAnswer& answer);
   /// The Drive command (DriveCommands.cpp); nothing for another.
   std::optional<bool> AnswerDriveCommand(const std::string& space, std::uint32_t user, const Chunk& request,
-                                         Writer& out, std::uint32_t& count);
-  /// Appends the answer of one request; false after an "Error" chunk.
-  bool AnswerRequest(const std::string& space, std::uint32_t user, const Chunk& request, Writer& out,
-                     std::uint32_t& count);
+                                         RequestAnswer& answer);
+  /// The answer of one request; false after an "Error" chunk.
+  bool AnswerRequest(const std::string& space, std::uint32_t user, const Chunk& request, RequestAnswer& answer);
+  /// The answers of kGetRepositories and kAdminRequest.
+  bool ListRepositories(const std::string& space, RequestAnswer& answer);
+  bool AnswerAdminRequest(const std::string& space, std::uint32_t user, const Chunk& request, RequestAnswer& answer);
   /// The user of a token; nothing for an unknown or ended one, 0 for none.
   std::optional<std::uint32_t> UserOf(Bytes token);
   /// Logs what user did: "account <id> <e-mail> from <peer>: what".

@@ -177,6 +177,7 @@ class Server:
             file.write('<Schema><Properties name="Load" write="1"/><Structure/></Schema>')
         self.run(["repository", "add", served, SPACE.decode(), REPOSITORY_NAME, schema])
         self.certificate = os.path.join(served, "certificate.pem")
+        self.log_file = os.path.join(served, "store.sqlite-wal")
         port_file = os.path.join(self.folder, "port")
         self.log = open(os.path.join(self.folder, "server.log"), "w+")
         self.process = subprocess.Popen([program, "run", served, "--port-file", port_file, "--threads", str(threads)],
@@ -203,6 +204,26 @@ class Server:
             self.process.wait(timeout=60)
         self.log.close()
         shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class LogWatch(threading.Thread):
+    """The largest size the store's write-ahead log reached while the clients ran, read every 10 ms."""
+
+    def __init__(self, path):
+        super().__init__(daemon=True)
+        self.path, self.largest, self.done = path, 0, threading.Event()
+
+    def run(self):
+        while not self.done.wait(0.01):
+            try:
+                self.largest = max(self.largest, os.path.getsize(self.path))
+            except OSError:
+                pass
+
+    def stop(self):
+        self.done.set()
+        self.join()
+        return self.largest
 
 
 class LoadClient(threading.Thread):
@@ -383,11 +404,14 @@ def load(program, clients, seconds, threads, processes):
         workers = [multiprocessing.Process(target=run_clients,
                                            args=(numbers[i::processes], Reached(server), seconds, barrier, results))
                    for i in range(min(processes, clients))]
+        watch = LogWatch(server.log_file)
+        watch.start()
         for worker in workers:
             worker.start()
         users = [Outcome(*result) for _ in workers for result in results.get(timeout=seconds + 600)]
         for worker in workers:
             worker.join()
+        largest_log = watch.stop()
         faults = [error for user in users for error in user.errors]
         faults += read_back(server, users)
         every = [t for user in users for times in user.times.values() for t in times]
@@ -399,6 +423,7 @@ def load(program, clients, seconds, threads, processes):
                                                                    1000 * percentile(times, 0.99)))
         lines.append("writes %d, every one read back as written" % sum(user.written for user in users)
                      if not faults else "faults: %d" % len(faults))
+        lines.append("the write-ahead log at most %.1f MB" % (largest_log / 1e6))
         return lines, faults
     finally:
         server.close()
