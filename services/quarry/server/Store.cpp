@@ -48,6 +48,8 @@ constexpr int kSaltSize = 16;
 constexpr int kDigestSize = 32;
 /// Random bytes of a token after the user's id.
 constexpr int kTokenBody = 24;
+/// The header of each page's frame in the write-ahead log.
+constexpr std::size_t kFrameHeader = 24;
 
 /// Holds the process's one writer: the workers' connections queue here
 /// rather than meet SQLite's busy wait, which sleeps whole milliseconds. An
@@ -173,12 +175,30 @@ std::optional<std::string> Copy(sqlite3* from, sqlite3* to) {
 
 }  // namespace
 
-Store::Store(const std::string& path) {
+Store::Store(const std::string& path, std::size_t logLimit) : mLogLimit(logLimit) {
   const bool opened = sqlite3_open(path.c_str(), &mDatabase) == SQLITE_OK;
   if (opened) sqlite3_busy_timeout(mDatabase, kBusyWait);
-  if (!opened || !Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0") ||
-      !Upgrade())
+  // The log left after it starts over is cut back to the limit.
+  const std::string settings = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=" +
+                               std::to_string(logLimit);
+  if (!opened || !Execute(settings.c_str()) || !Upgrade()) {
     Close();
+    return;
+  }
+  Statement pageSize(*this, "PRAGMA page_size");
+  mFrameSize = (pageSize.Step() ? static_cast<std::size_t>(pageSize.Integer(0)) : 4096) + kFrameHeader;
+  // In place of SQLite's own checkpoint after commits (wal_autocheckpoint).
+  sqlite3_wal_hook(mDatabase, &Store::OnCommit, this);
+}
+
+int Store::OnCommit(void* self, sqlite3* database, const char*, int pages) {
+  const Store& store = *static_cast<Store*>(self);
+  // The committing writer still holds the writers' turn, so no other write
+  // of this process adds to the log while it is copied. Should a reader
+  // hold it past the busy wait, the next write tries again.
+  if (static_cast<std::size_t>(pages) * store.mFrameSize >= store.mLogLimit)
+    sqlite3_wal_checkpoint_v2(database, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+  return SQLITE_OK;
 }
 
 Store::~Store() { Close(); }

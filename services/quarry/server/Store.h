@@ -2,6 +2,7 @@
 
 #include "services/quarry/server/WriteLog.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -24,11 +25,15 @@ namespace Quarry::Server {
 /// statement's text. Passwords are kept as salted PBKDF2 digests and tokens
 /// as SHA-256 digests of their bodies, so the file gives neither away.
 ///
-/// The file is in write-ahead-log mode: each worker thread opens a Store of
-/// its own, readers never wait for a writer, and writers take turns (those
-/// of other processes wait up to kBusyWait). A write does not copy the log
-/// into the file itself: Checkpoint does, from a thread of its own, so that
-/// no write waits for the disk. One thread at a time per Store.
+/// The file is in write-ahead-log mode: requests use Stores of their own,
+/// readers never wait for a writer, and writers take turns (those of other
+/// processes wait up to kBusyWait). A write does not copy the log into the
+/// file itself: Checkpoint does, from a thread of its own, so that no write
+/// waits for the disk. But that copy cannot start the log over while
+/// readers keep reading it, so the log would grow while they do: the write
+/// that brings the log past its limit copies it whole and starts it over,
+/// holding the next writers and waiting for the readers of the old log
+/// (each reads for a moment) as it does. One thread at a time per Store.
 ///
 /// Layout versions (SQLite's user_version): 0 kept chunks by the repository
 /// key's file name alone, and tokens without an end; 1 keys chunks by
@@ -42,8 +47,12 @@ class Store {
   /// A token's life unless the server is told otherwise: 30 days, in seconds.
   static constexpr std::int64_t kTokenLifetime = 30 * 24 * 3600;
 
-  /// Opens or creates the file and its tables; IsOpen tells whether it worked.
-  explicit Store(const std::string& path);
+  /// The write-ahead log's size at which a write starts it over, unless told otherwise.
+  static constexpr std::size_t kLogLimit = 16u << 20;
+
+  /// Opens or creates the file and its tables; IsOpen tells whether it
+  /// worked. Its writes start the log over once it passes logLimit bytes.
+  explicit Store(const std::string& path, std::size_t logLimit = kLogLimit);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -169,6 +178,8 @@ class Store {
 
   bool Execute(const char* sql);
   void Close();
+  /// SQLite's call after each commit, with the pages the log holds then.
+  static int OnCommit(void* self, sqlite3* database, const char* name, int pages);
   /// Brings a file of an earlier layout to the current one.
   bool Upgrade();
   bool MoveChunksOfVersion0();
@@ -177,6 +188,9 @@ class Store {
                        const std::vector<Action>& actions, std::uint32_t& revision);
 
   sqlite3* mDatabase = nullptr;
+  std::size_t mLogLimit = kLogLimit;
+  /// The bytes a page takes in the log: the page and its frame header.
+  std::size_t mFrameSize = 0;
   /// By the address of their text: every statement's text is a literal.
   std::unordered_map<const char*, Prepared> mPrepared;
 };

@@ -82,10 +82,17 @@ inline Ran RunServerCommand(const std::string& arguments, const std::string& inp
 }
 
 /// quarry-server run over folder on 127.0.0.1 at a free port, its log in
-/// folder/server.log; stopped by SIGTERM when the object ends.
+/// folder/server.log; stopped by SIGTERM when the object ends, and waited
+/// for, so that no server outlives its test.
 class RunningServer {
  public:
-  RunningServer(const std::filesystem::path& folder, std::vector<std::string> options = {}) : mFolder(folder) {
+  /// When the server gets its SIGTERM: by Stop, at once after its start, or
+  /// the moment its port file appears.
+  enum SignalAt { kSignalAtStop, kSignalAtStart, kSignalAtPortFile };
+
+  RunningServer(const std::filesystem::path& folder, std::vector<std::string> options = {},
+                SignalAt signal = kSignalAtStop)
+      : mFolder(folder) {
     const std::filesystem::path portFile = folder / "port";
     std::filesystem::remove(portFile);
     std::vector<std::string> arguments{QUARRY_SERVER_PROGRAM, "run", folder.string(), "--port-file", portFile.string()};
@@ -100,17 +107,23 @@ class RunningServer {
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     const bool spawned = posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
-    if (!spawned) return;
+    if (!spawned) {
+      mPid = -1;
+      return;
+    }
+    if (signal == kSignalAtStart) {
+      Send(SIGTERM);
+      return;
+    }
     // Ready once it names its port; a server that ends first never will.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!std::filesystem::exists(portFile)) {
-      int status = 0;
-      if (waitpid(mPid, &status, WNOHANG) == mPid) {
-        mPid = -1;
-        return;
-      }
-      if (std::chrono::steady_clock::now() > deadline) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (HasEnded() || std::chrono::steady_clock::now() > deadline) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (signal == kSignalAtPortFile) {
+      Send(SIGTERM);
+      return;
     }
     mPort = std::stoi(ReadText(portFile));
   }
@@ -118,25 +131,50 @@ class RunningServer {
   RunningServer(const RunningServer&) = delete;
   RunningServer& operator=(const RunningServer&) = delete;
 
-  /// Ends the server and waits for it; its exit status, -1 when a signal ended it.
+  /// Ends the server and waits for it: its exit status; -1 when a signal
+  /// ended it, -2 when it outlived its SIGTERM by a minute (it is killed).
   int Stop() {
-    if (mPid <= 0) return -1;
-    kill(mPid, SIGTERM);
-    int status = 0;
-    waitpid(mPid, &status, 0);
-    mPid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (mPid <= 0) return mStatus;
+    if (!mSignalled) Send(SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!HasEnded()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(mPid, SIGKILL);
+        waitpid(mPid, nullptr, 0);
+        mPid = -1;
+        return mStatus = -2;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return mStatus;
   }
 
   /// The port it listens on; 0 when it did not come up.
   int GetPort() const noexcept { return mPort; }
+  pid_t GetPid() const noexcept { return mPid; }
   std::filesystem::path GetLogPath() const { return mFolder / "server.log"; }
   std::string GetLog() const { return ReadText(GetLogPath()); }
 
  private:
+  void Send(int signal) {
+    kill(mPid, signal);
+    mSignalled = true;
+  }
+  /// Whether the process has ended; its status is kept once it has.
+  bool HasEnded() {
+    int status = 0;
+    if (mPid <= 0) return true;
+    if (waitpid(mPid, &status, WNOHANG) != mPid) return false;
+    mPid = -1;
+    mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+  }
+
   std::filesystem::path mFolder;
   pid_t mPid = -1;
   int mPort = 0;
+  int mStatus = -1;
+  bool mSignalled = false;
 };
 
 /// One reply chunk.

@@ -180,7 +180,9 @@ class Server:
         self.log_file = os.path.join(served, "store.sqlite-wal")
         port_file = os.path.join(self.folder, "port")
         self.log = open(os.path.join(self.folder, "server.log"), "w+")
-        self.process = subprocess.Popen([program, "run", served, "--port-file", port_file, "--threads", str(threads)],
+        # Every client comes from 127.0.0.1: more than one address holds unless told.
+        self.process = subprocess.Popen([program, "run", served, "--port-file", port_file, "--threads", str(threads),
+                                         "--connections-per-address", "1024"],
                                         stdout=self.log, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 30
         while not os.path.exists(port_file):
