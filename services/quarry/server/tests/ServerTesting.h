@@ -14,9 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,7 +84,8 @@ inline Ran RunServerCommand(const std::string& arguments, const std::string& inp
 
 /// quarry-server run over folder on 127.0.0.1 at a free port, its log in
 /// folder/server.log; stopped by SIGTERM when the object ends, and waited
-/// for, so that no server outlives its test.
+/// for, so that no server outlives its test (nor a test killed before its
+/// end: the server dies with the thread that made it).
 class RunningServer {
  public:
   /// When the server gets its SIGTERM: by Stop, at once after its start, or
@@ -100,17 +102,20 @@ class RunningServer {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     const std::string log = GetLogPath().string();
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    const bool spawned = posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!spawned) {
-      mPid = -1;
-      return;
+    const pid_t parent = getpid();
+    mPid = fork();
+    if (mPid == 0) {
+      // Only calls safe after a fork, until the program replaces this one.
+      // It dies with the test even when the test is killed.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(127);
+      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(out, STDERR_FILENO) < 0) _exit(127);
+      execv(argv[0], argv.data());
+      _exit(127);
     }
+    if (mPid < 0) return;
     if (signal == kSignalAtStart) {
       Send(SIGTERM);
       return;
