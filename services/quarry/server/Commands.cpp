@@ -4,6 +4,7 @@
 #include "framework/core/file/Lock.h"
 #include "services/quarry/server/Access.h"
 #include "services/quarry/server/Certificate.h"
+#include "services/quarry/server/Email.h"
 #include "services/quarry/server/Host.h"
 #include "services/quarry/server/Service.h"
 #include "services/quarry/server/Store.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -137,6 +139,7 @@ int Init(const Arguments& arguments) {
     else
       return Misused(kUsage);
   }
+  if (!IsEmail(admin)) return Fail(admin + " is no e-mail address");
   if (fs::exists(folder.GetStore())) return Fail(arguments[1] + " holds a server already");
   std::error_code error;
   fs::create_directories(folder.root, error);
@@ -172,8 +175,35 @@ bool Ungrant(Store& store, std::uint32_t id) {
   return true;
 }
 
+/// account requests: the requests for accounts waiting, the oldest first.
+void ListRequests(Store& store) {
+  for (const Store::Request& request : store.GetRequests()) {
+    const std::time_t made = static_cast<std::time_t>(request.made);
+    std::tm utc{};
+    gmtime_r(&made, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", &utc);
+    std::printf("%s %s, from %s at %s UTC\n", request.email.c_str(), request.name.c_str(), request.address.c_str(),
+                stamp);
+  }
+}
+
+int AddAccount(Store& store, const std::string& email) {
+  if (!IsEmail(email)) return Fail(email + " is no e-mail address");
+  if (store.FindAccount(email)) return Fail(email + " has an account already");
+  const std::optional<std::string> password = AskPassword(email);
+  if (!password) return 1;
+  const std::optional<std::uint32_t> made = store.AddAccount(email, *password);
+  if (!made) return Fail("cannot add the account of " + email);
+  // Its request, if it asked over the web, has been answered.
+  store.RemoveRequest(email);
+  std::printf("%u %s\n", *made, email.c_str());
+  return 0;
+}
+
 int Account(const Arguments& arguments) {
-  constexpr const char* kUsage = "account (add | reset | remove) FOLDER EMAIL, or account list FOLDER";
+  constexpr const char* kUsage =
+      "account (add | reset | remove | refuse) FOLDER EMAIL, or account (list | requests) FOLDER";
   if (arguments.size() < 3) return Misused(kUsage);
   const std::string& verb = arguments[1];
   const std::optional<Folder> folder = Existing(arguments[2]);
@@ -184,19 +214,16 @@ int Account(const Arguments& arguments) {
     for (const Store::Account& account : store.GetAccounts()) std::printf("%u %s\n", account.id, account.email.c_str());
     return 0;
   }
-  if (arguments.size() != 4) return Misused(kUsage);
-  const std::string& email = arguments[3];
-  const std::optional<std::uint32_t> id = store.FindAccount(email);
-  if (verb == "add") {
-    if (id) return Fail(email + " has an account already");
-    const std::optional<std::string> password = AskPassword(email);
-    if (!password) return 1;
-    const std::optional<std::uint32_t> made = store.AddAccount(email, *password);
-    if (!made) return Fail("cannot add the account of " + email);
-    std::printf("%u %s\n", *made, email.c_str());
+  if (verb == "requests" && arguments.size() == 3) {
+    ListRequests(store);
     return 0;
   }
+  if (arguments.size() != 4) return Misused(kUsage);
+  const std::string& email = arguments[3];
+  if (verb == "add") return AddAccount(store, email);
+  if (verb == "refuse") return store.RemoveRequest(email) ? 0 : Fail(email + " has no request");
   if (verb != "reset" && verb != "remove") return Misused(kUsage);
+  const std::optional<std::uint32_t> id = store.FindAccount(email);
   if (!id) return Fail(email + " has no account");
   if (verb == "reset") {
     const std::optional<std::string> password = AskPassword(email);

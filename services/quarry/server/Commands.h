@@ -22,8 +22,11 @@
 // |--------------------------------------------------|------------------------------------------------|
 // | init FOLDER [--admin EMAIL] [--name NAME]...     | the folder, its certificate and store, and an  |
 // |                                                  | administrator account (password asked)         |
-// | account add FOLDER EMAIL                         | a new account (password asked)                 |
+// | account add FOLDER EMAIL                         | a new account (password asked); the address,   |
+// |                                                  | in any letter case, has none yet               |
 // | account list FOLDER                              | every account: id, e-mail address              |
+// | account requests FOLDER                          | the requests for accounts made over the web    |
+// | account refuse FOLDER EMAIL                      | the request of EMAIL goes (add answers it)     |
 // | account reset FOLDER EMAIL                       | a new password; the account's tokens end       |
 // | account remove FOLDER EMAIL                      | the account, its tokens and its grants go      |
 // | repository add FOLDER NAMESPACE KEY SCHEMA.xml   | adds or replaces a repository's schema         |

@@ -44,8 +44,6 @@ namespace Quarry::Server {
 
 namespace {
 
-std::string Text(Bytes bytes) { return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()); }
-
 constexpr std::uint32_t kSynchronise = 0xD4108B9Au;
 constexpr std::uint32_t kSetSchema = 0x96A81BC2u;
 constexpr std::uint32_t kWrite = 0x0E65A530u;
@@ -94,7 +92,7 @@ std::string FullLog(const std::vector<std::pair<std::uint32_t, std::string>>& ev
   Writer log;
   log.U32(events.empty() ? 0 : events.back().first);
   for (const auto& event : events) log.Append(std::string_view(event.second));
-  return Text(log.Get());
+  return AsText(log.Get());
 }
 
 /// The hash a client's copy of schema carries: its checksum, never the
@@ -146,7 +144,7 @@ bool SetSchema(Call& call) {
   if (!call.Has(kAdminLevel)) return call.answer.Fail(Service::kNotAllowed);
   const Bytes text = call.reader.Rest();
   if (text.empty()) return call.answer.Fail(Service::kMalformed);
-  if (!call.store.PutRepository(call.space, call.repository, Text(text))) return call.answer.Fail(Service::kNotStored);
+  if (!call.store.PutRepository(call.space, call.repository, AsText(text))) return call.answer.Fail(Service::kNotStored);
   call.note("SetSchema " + call.where);
   call.answer.Log("SetSchema " + call.name);
   return call.answer.Give(kSetSchema, Bytes());
@@ -210,7 +208,7 @@ bool Compact(Call& call) {
     for (const auto& event : events) logs.push_back(event.second);
     Writer compacted;
     done = CompactLogs(logs, compacted) &&
-           call.store.ReplaceEvents(call.space, call.repository, events.back().first, Text(compacted.Get()));
+           call.store.ReplaceEvents(call.space, call.repository, events.back().first, AsText(compacted.Get()));
   }
   call.note("Compact " + call.where + (done ? " done" : " failed"));
   call.answer.Log("Compact " + call.name + (done ? " done" : " failed"));
@@ -246,7 +244,7 @@ bool StoreUploadedCaches(Call& call, const std::vector<std::pair<std::uint32_t, 
     const bool current = !events.empty() && revision == events.back().first && unpacked.GetSize() == full.size() &&
                          std::memcmp(unpacked.GetData(), full.data(), full.size()) == 0;
     if (!current) return call.answer.Fail(Service::kMalformed);
-    if (!call.store.PutCache(call.space, call.repository, revision, Text(frame))) return call.answer.Fail(Service::kNotStored);
+    if (!call.store.PutCache(call.space, call.repository, revision, AsText(frame))) return call.answer.Fail(Service::kNotStored);
     call.note("CompileCaches " + call.where + " stored the cache of revision " + std::to_string(revision));
     call.answer.Log("CompileCaches " + call.name + " cache of revision " + std::to_string(revision));
   }

@@ -169,5 +169,6 @@ class RequestAnswer {
 inline Bytes AsBytes(std::string_view text) {
   return Bytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
+inline std::string AsText(Bytes bytes) { return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()); }
 
 }  // namespace Quarry::Server

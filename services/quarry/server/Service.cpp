@@ -2,6 +2,8 @@
 
 #include "framework/core/Dynamic.h"
 #include "services/quarry/server/Access.h"
+#include "services/quarry/server/Email.h"
+#include "services/quarry/server/Host.h"
 #include "services/quarry/server/Log.h"
 #include "services/quarry/server/Record.h"
 
@@ -18,8 +20,6 @@ namespace {
 /// The command of kAdminRequest that answers a repository's schema.
 constexpr std::string_view kSchemaCommand = "Schema";
 
-std::string Text(Bytes bytes) { return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()); }
-
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -30,6 +30,16 @@ bool IsHexName(std::string_view name) {
   for (const char c : name)
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   return true;
+}
+
+/// The bytes of a name a request for an account gives, at most.
+constexpr std::uint32_t kMaxName = 254;
+
+/// text with its control bytes as "?": it goes to the administrator's terminal.
+std::string Printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return text;
 }
 
 std::vector<std::string_view> Segments(std::string_view path) {
@@ -72,7 +82,7 @@ std::string Service::Answer(Bytes body) {
   const bool alone = envelope.chunks.size() == 1;
   if (first.key == kSignIn && alone) return SignIn(first);
   if (first.key == kSignOut && alone) return SignOut(envelope);
-  if (first.key == kNewAccount && alone) return MakeMessageReply(kError, kNoNewAccounts);
+  if (first.key == kNewAccount && alone) return AskForAccount(first);
   if (first.key == kApiHeader) return AnswerBatch(envelope);
   if (first.key == kCustom && alone) return AnswerCustom(envelope);
   return MakeErrorReply(kMalformed);
@@ -80,7 +90,7 @@ std::string Service::Answer(Bytes body) {
 
 std::optional<std::uint32_t> Service::UserOf(Bytes token) {
   if (token.empty()) return 0;
-  return mStore.CheckToken(Text(token));
+  return mStore.CheckToken(AsText(token));
 }
 
 void Service::Note(std::uint32_t user, std::string_view what) {
@@ -114,8 +124,36 @@ std::string Service::SignIn(const Chunk& chunk) {
 }
 
 std::string Service::SignOut(const Envelope& envelope) {
-  if (const std::optional<std::uint32_t> user = mStore.EndToken(Text(envelope.token))) Note(*user, "signed out");
+  if (const std::optional<std::uint32_t> user = mStore.EndToken(AsText(envelope.token))) Note(*user, "signed out");
   return MakeChunkReply(kSignOut, Bytes());
+}
+
+std::string Service::AskForAccount(const Chunk& chunk) {
+  Reader reader(chunk.bytes);
+  std::string texts[3];
+  for (std::string& text : texts) {
+    std::uint32_t size = 0;
+    Bytes bytes;
+    if (!reader.U32(size) || size > kMaxName || !reader.Take(size, bytes)) return MakeMessageReply(kError, kMalformed);
+    text = AsText(bytes);
+  }
+  if (!reader.AtEnd()) return MakeMessageReply(kError, kMalformed);
+  const std::string& email = texts[0];
+  if (!IsEmail(email)) return MakeMessageReply(kError, kNoEmail);
+  // The same answer whether or not the address has an account: it tells nobody which have one.
+  switch (mStore.AddRequest(email, Printable(texts[1] + " " + texts[2]), KeyOfAddress(mPeer))) {
+    case Store::Asked::kStored:
+      Log("an account for " + email + " asked for from " + mPeer);
+      return MakeMessageReply(kNewAccount, kRequestSent);
+    case Store::Asked::kKnown:
+      return MakeMessageReply(kNewAccount, kRequestSent);
+    case Store::Asked::kFull:
+      Log("an account for " + email + " asked for from " + mPeer + " refused: too many requests");
+      return MakeMessageReply(kError, kRequestsFull);
+    case Store::Asked::kFailed:
+      break;
+  }
+  return MakeMessageReply(kError, kNotStored);
 }
 
 std::string Service::AnswerBatch(const Envelope& envelope) {

@@ -16,7 +16,7 @@ namespace Quarry::Server {
 
 namespace {
 
-/// The tables of layout version 1.
+/// The tables of layout version 2.
 constexpr const char* kTables = R"(
 CREATE TABLE IF NOT EXISTS accounts (id INTEGER PRIMARY KEY, email TEXT UNIQUE NOT NULL,
                                      salt BLOB NOT NULL, digest BLOB NOT NULL);
@@ -37,8 +37,15 @@ CREATE TABLE IF NOT EXISTS chunks (space TEXT NOT NULL, repository INTEGER NOT N
 CREATE TABLE IF NOT EXISTS drive (id INTEGER PRIMARY KEY, space TEXT NOT NULL, repository INTEGER NOT NULL,
                                   folder BLOB NOT NULL, name BLOB NOT NULL, bytes BLOB NOT NULL,
                                   UNIQUE (space, repository, folder, name));
+CREATE TABLE IF NOT EXISTS requests (email TEXT PRIMARY KEY COLLATE NOCASE, name TEXT NOT NULL,
+                                     address TEXT NOT NULL, made INTEGER NOT NULL);
 )";
-constexpr int kLayoutVersion = 1;
+constexpr int kLayoutVersion = 2;
+/// The account of an e-mail address in any letter case (NOCASE folds ASCII
+/// letters, as FoldEmail does); of two that a store made before kept apart
+/// by case alone, the one of the very spelling, else the oldest.
+constexpr const char* kFindAccount =
+    "SELECT id, salt, digest FROM accounts WHERE email = ?1 COLLATE NOCASE ORDER BY email = ?1 DESC, id LIMIT 1";
 /// The counter of account ids: the highest ever given.
 constexpr const char* kAccountCounter = "account";
 
@@ -227,7 +234,7 @@ bool Store::Upgrade() {
     done = (!old || (Execute("ALTER TABLE chunks RENAME TO chunks_0") &&
                      Execute("ALTER TABLE tokens ADD COLUMN expires INTEGER NOT NULL DEFAULT 0"))) &&
            Execute(kTables) && (!old || (MoveChunksOfVersion0() && Execute("DROP TABLE chunks_0"))) &&
-           Execute("PRAGMA user_version = 1");
+           Execute(("PRAGMA user_version = " + std::to_string(kLayoutVersion)).c_str());
   }
   if (done && Execute("COMMIT")) return true;
   Execute("ROLLBACK");
@@ -248,12 +255,16 @@ bool Store::MoveChunksOfVersion0() {
 }
 
 std::optional<std::uint32_t> Store::AddAccount(const std::string& email, const std::string& password) {
-  if (FindAccount(email)) return std::nullopt;
   const std::string salt = Random(kSaltSize);
   // The digest is made before the writer's turn: nobody waits for it.
   const std::string digest = Digest(salt, password);
   const Writing writing;
   if (!Execute("BEGIN IMMEDIATE")) return std::nullopt;
+  // Looked for inside the transaction: no other process adds it meanwhile.
+  if (FindAccount(email)) {
+    Execute("ROLLBACK");
+    return std::nullopt;
+  }
   Statement highest(*this,
                     "SELECT MAX(COALESCE((SELECT value FROM counters WHERE name = ?), 0), "
                     "COALESCE((SELECT MAX(id) FROM accounts), 0))");
@@ -295,7 +306,7 @@ std::vector<Store::Account> Store::GetAccounts() {
 }
 
 std::optional<std::uint32_t> Store::FindAccount(const std::string& email) {
-  Statement query(*this, "SELECT id FROM accounts WHERE email = ?");
+  Statement query(*this, kFindAccount);
   if (!query.Bind(email).Step()) return std::nullopt;
   return static_cast<std::uint32_t>(query.Integer(0));
 }
@@ -341,6 +352,44 @@ bool Store::RemoveAccount(std::uint32_t id) {
   return false;
 }
 
+Store::Asked Store::AddRequest(const std::string& email, const std::string& name, const std::string& address) {
+  const Writing writing;
+  if (!Execute("BEGIN IMMEDIATE")) return Asked::kFailed;
+  const auto count = [this](const char* sql, const std::string& value) {
+    Statement query(*this, sql);
+    if (!value.empty()) query.Bind(value);
+    return query.Step() ? query.Integer(0) : kMaxRequests;
+  };
+  Asked asked = Asked::kStored;
+  if (FindAccount(email) || count("SELECT COUNT(*) FROM requests WHERE email = ?", email) != 0)
+    asked = Asked::kKnown;
+  else if (count("SELECT COUNT(*) FROM requests WHERE address = ?", address) >= kRequestsPerAddress ||
+           count("SELECT COUNT(*) FROM requests", std::string()) >= kMaxRequests)
+    asked = Asked::kFull;
+  else if (!Statement(*this, "INSERT INTO requests (email, name, address, made) VALUES (?, ?, ?, ?)")
+                .Bind(email)
+                .Bind(name)
+                .Bind(address)
+                .Bind(Now())
+                .Run())
+    asked = Asked::kFailed;
+  if (asked == Asked::kStored && Execute("COMMIT")) return asked;
+  Execute("ROLLBACK");
+  return asked == Asked::kStored ? Asked::kFailed : asked;
+}
+
+std::vector<Store::Request> Store::GetRequests() {
+  Statement query(*this, "SELECT email, name, address, made FROM requests ORDER BY made, email");
+  std::vector<Request> requests;
+  while (query.Step()) requests.push_back(Request{query.Blob(0), query.Blob(1), query.Blob(2), query.Integer(3)});
+  return requests;
+}
+
+bool Store::RemoveRequest(const std::string& email) {
+  const Writing writing;
+  return Statement(*this, "DELETE FROM requests WHERE email = ?").Bind(email).Run() && sqlite3_changes(mDatabase) > 0;
+}
+
 std::optional<std::uint32_t> Store::CheckPassword(const std::string& email, const std::string& password) {
   // An address without an account is checked against a salt of its own and
   // a digest no password gives: the same work, the same refusal.
@@ -350,7 +399,7 @@ std::optional<std::uint32_t> Store::CheckPassword(const std::string& email, cons
   std::string salt = kNobodysSalt, stored = kNobodysDigest;
   {
     // The statement ends before the digest, so that no read stays open through it.
-    Statement query(*this, "SELECT id, salt, digest FROM accounts WHERE email = ?");
+    Statement query(*this, kFindAccount);
     if (query.Bind(email).Step()) {
       id = static_cast<std::uint32_t>(query.Integer(0));
       salt = query.Blob(1);

@@ -37,9 +37,11 @@ namespace Quarry::Server {
 ///
 /// Layout versions (SQLite's user_version): 0 kept chunks by the repository
 /// key's file name alone, and tokens without an end; 1 keys chunks by
-/// namespace and repository and gives every token its end. Opening a file of
-/// version 0 moves its chunks to every namespace holding a repository of
-/// their key (chunks of no repository go) and ends its tokens.
+/// namespace and repository and gives every token its end; 2 adds the
+/// requests for accounts. Opening a file of version 0 moves its chunks to
+/// every namespace holding a repository of their key (chunks of no
+/// repository go) and ends its tokens; one of version 1 gains the table of
+/// requests and changes in nothing else.
 class Store {
  public:
   /// How long a writer waits for another writer's transaction, in ms.
@@ -65,13 +67,13 @@ class Store {
   };
   /// A new account of email and password: its id, one above every id ever
   /// given, so a removed account's id never comes back; nothing when the
-  /// address has an account already.
+  /// address has an account already, in any letter case.
   std::optional<std::uint32_t> AddAccount(const std::string& email, const std::string& password);
   /// Adds or replaces the account id with its e-mail address and password.
   bool PutAccount(std::uint32_t id, const std::string& email, const std::string& password);
   /// Every account in id order.
   std::vector<Account> GetAccounts();
-  /// The account of email, or nothing.
+  /// The account of email in any letter case, or nothing.
   std::optional<std::uint32_t> FindAccount(const std::string& email);
   /// The e-mail address of account id; empty for none.
   std::string GetEmail(std::uint32_t id);
@@ -79,10 +81,31 @@ class Store {
   bool SetPassword(std::uint32_t id, const std::string& password);
   /// Removes account id and its tokens; false without the account.
   bool RemoveAccount(std::uint32_t id);
-  /// The id of the account whose e-mail address and password these are.
-  /// An unknown address costs the digest a known one does, so the time of
+  /// The id of the account whose e-mail address (in any letter case) and
+  /// password these are. An unknown address costs the digest a known one does, so the time of
   /// the answer tells nobody which addresses have accounts.
   std::optional<std::uint32_t> CheckPassword(const std::string& email, const std::string& password);
+
+  /// A request for an account, which the administrator makes or refuses.
+  struct Request {
+    std::string email;
+    std::string name;
+    /// Where it came from, and when (Unix seconds).
+    std::string address;
+    std::int64_t made = 0;
+  };
+  /// Requests kept from one address at most, and from all.
+  static constexpr std::int64_t kRequestsPerAddress = 5;
+  static constexpr std::int64_t kMaxRequests = 1000;
+  enum class Asked { kStored, kKnown, kFull, kFailed };
+  /// Keeps the request of email (kStored); kKnown, keeping nothing, when it
+  /// has an account or a request already (in any letter case), kFull when
+  /// address has kRequestsPerAddress waiting or kMaxRequests wait.
+  Asked AddRequest(const std::string& email, const std::string& name, const std::string& address);
+  /// The requests waiting, the oldest first.
+  std::vector<Request> GetRequests();
+  /// Whether email had a request, which is gone now.
+  bool RemoveRequest(const std::string& email);
 
   /// A new token of user for lifetime seconds: its id (4 bytes) and a random body.
   std::string NewToken(std::uint32_t user, std::int64_t lifetime = kTokenLifetime);

@@ -11,17 +11,24 @@
 #include "services/quarry/server/WriteLog.h"
 
 #include <httplib.h>
+#include <openssl/ssl.h>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -308,11 +315,15 @@ inline std::string CustomCall(const std::string& token, std::uint32_t command,
   return Envelope(token, {{kCustom, ToString(custom.Get()) + PackedFields(fields)}});
 }
 
-/// A client of the server at port with certificate trusted, its connection kept alive.
+/// A client of the server at port with certificate trusted, its connection
+/// kept alive. It asks for the server by the name host, whose certificate
+/// must name it, and reaches it at 127.0.0.1 without looking the name up:
+/// the tests need no name service.
 class Client {
  public:
   Client(int port, const std::filesystem::path& certificate, const std::string& host = "127.0.0.1")
       : mClient(host, port) {
+    mClient.set_hostname_addr_map({{host, "127.0.0.1"}});
     mClient.set_ca_cert_path(certificate.c_str());
     mClient.enable_server_certificate_verification(true);
     mClient.set_keep_alive(true);
@@ -348,6 +359,106 @@ class Client {
 
  private:
   httplib::SSLClient mClient;
+};
+
+/// A TLS connection to the server on 127.0.0.1 from a loopback address of
+/// its own choosing (all of 127.0.0.0/8 is this machine), which sends what
+/// it is told when it is told: a slow client, or one from another address.
+class RawClient {
+ public:
+  RawClient(SSL_CTX& context, int port, const std::string& from, bool handshake = true) {
+    mSocket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{}, server{};
+    local.sin_family = server.sin_family = AF_INET;
+    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+    server.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (mSocket < 0 || bind(mSocket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        connect(mSocket, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0)
+      return;
+    mConnected = true;
+    if (!handshake) return;
+    mSsl = SSL_new(&context);
+    SSL_set_fd(mSsl, mSocket);
+    mConnected = SSL_connect(mSsl) == 1;
+    // From now on a look at the connection never waits for it.
+    fcntl(mSocket, F_SETFL, fcntl(mSocket, F_GETFL) | O_NONBLOCK);
+  }
+  ~RawClient() {
+    if (mSsl) SSL_free(mSsl);
+    if (mSocket >= 0) close(mSocket);
+  }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  /// The reply to a POST of body to the web API, the connection closed after
+  /// it; a Reply of result 0xFFFFFFFF when none came.
+  Reply Post(const std::string& body) {
+    if (!Send("POST /quarry/api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: " +
+              std::to_string(body.size()) + "\r\n\r\n" + body))
+      return Reply{};
+    std::string answer;
+    char buffer[4096];
+    for (;;) {
+      const int read = SSL_read(mSsl, buffer, sizeof buffer);
+      if (read > 0) {
+        answer.append(buffer, static_cast<std::size_t>(read));
+        continue;
+      }
+      const int error = SSL_get_error(mSsl, read);
+      if (error != SSL_ERROR_WANT_READ) break;
+      pollfd watched{mSocket, POLLIN, 0};
+      if (poll(&watched, 1, 60000) == 0) return Reply{};
+    }
+    const std::size_t bodyAt = answer.find("\r\n\r\n");
+    if (answer.rfind("HTTP/1.1 200", 0) != 0 || bodyAt == std::string::npos) return Reply{};
+    return ParseReply(answer.substr(bodyAt + 4));
+  }
+
+  /// Whether it got through its handshake (or, without one, connected).
+  bool IsConnected() const noexcept { return mConnected; }
+  bool Send(const std::string& text) {
+    return mSsl && SSL_write(mSsl, text.data(), static_cast<int>(text.size())) == static_cast<int>(text.size());
+  }
+  /// Whether the server has let the connection go, looked at for up to
+  /// wait: closed it, or answered the request it never finished (an error).
+  bool IsLetGo(std::chrono::milliseconds wait = std::chrono::milliseconds(0)) {
+    const auto end = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      pollfd watched{mSocket, POLLIN, 0};
+      if (poll(&watched, 1, static_cast<int>(std::max<long long>(left.count(), 0))) == 0) return false;
+      // Without a handshake only the end of the connection makes it readable.
+      if (!mSsl) return true;
+      char byte = 0;
+      const int read = SSL_read(mSsl, &byte, 1);
+      // Else it was a message of TLS itself, as the session tickets after the handshake.
+      if (read > 0 || SSL_get_error(mSsl, read) != SSL_ERROR_WANT_READ) return true;
+    }
+  }
+
+ private:
+  int mSocket = -1;
+  SSL* mSsl = nullptr;
+  bool mConnected = false;
+};
+
+/// The TLS context of RawClients, which trusts any server: the tests meet
+/// only their own.
+class RawClientContext {
+ public:
+  RawClientContext() : mContext(SSL_CTX_new(TLS_client_method())) {
+    // A write to a connection the server has cut must fail, not end the test.
+    std::signal(SIGPIPE, SIG_IGN);
+  }
+  ~RawClientContext() { SSL_CTX_free(mContext); }
+  RawClientContext(const RawClientContext&) = delete;
+  RawClientContext& operator=(const RawClientContext&) = delete;
+
+  SSL_CTX& Get() const noexcept { return *mContext; }
+
+ private:
+  SSL_CTX* mContext;
 };
 
 /// The keys of the cloud database commands the tests send.
