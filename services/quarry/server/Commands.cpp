@@ -300,29 +300,91 @@ int Grant(const Arguments& arguments) {
   return 0;
 }
 
+/// The files of a folder a backup carries beside its store.
+std::vector<fs::path> ServerFiles(const Folder& folder) { return {folder.GetCertificate(), folder.GetKey()}; }
+
+/// Writes bytes into path whole (replaced); a secret one is its owner's
+/// alone before anything goes into it.
+bool WriteWhole(const fs::path& path, const std::string& bytes, bool secret) {
+  const fs::path partial = path.string() + ".partial";
+  std::error_code error;
+  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+  if (secret) fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write, error);
+  if (!error) out << bytes;
+  out.close();
+  const bool written = !error && out;
+  if (written) fs::rename(partial, path, error);
+  if (written && !error) return true;
+  fs::remove(partial, error);
+  return false;
+}
+
 int Backup(const Arguments& arguments) {
   if (arguments.size() != 3) return Misused("backup FOLDER FILE");
   const std::optional<Folder> folder = Existing(arguments[1]);
   if (!folder) return 1;
+  Store::Files files;
+  for (const fs::path& path : ServerFiles(*folder)) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Fail("cannot read " + path.string());
+    files.emplace_back(path.filename().string(),
+                       std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
   Store store(folder->GetStore());
   if (!store.IsOpen()) return Fail("cannot open " + folder->GetStore().string());
-  if (const auto failure = store.Backup(arguments[2])) return Fail("the backup failed: " + *failure);
+  if (const auto failure = store.Backup(arguments[2], files)) return Fail("the backup failed: " + *failure);
   return 0;
+}
+
+/// The folder restore fills: a server folder, or one it makes (made then
+/// true) where there is none or an empty one; nothing (and said why) for any other.
+std::optional<Folder> RestoredFolder(const std::string& root, bool& made) {
+  const Folder folder{root};
+  std::error_code error;
+  made = !fs::exists(folder.GetStore());
+  if (!made) return folder;
+  if (fs::exists(folder.root) && !fs::is_empty(folder.root, error)) {
+    Fail(root + " is no server folder and not empty: restore into a server folder or an empty one");
+    return std::nullopt;
+  }
+  fs::create_directories(folder.root, error);
+  fs::permissions(folder.root, fs::perms::owner_all, error);
+  if (error) {
+    Fail("cannot make " + root + ": " + error.message());
+    return std::nullopt;
+  }
+  return folder;
 }
 
 int Restore(const Arguments& arguments) {
   if (arguments.size() != 3) return Misused("restore FOLDER FILE");
-  const std::optional<Folder> folder = Existing(arguments[1]);
+  const std::string& source = arguments[2];
+  if (!fs::is_regular_file(source)) return Fail("cannot read " + source);
+  const std::optional<Store::Files> files = Store::ReadBackupFiles(source);
+  if (!files) return Fail("the restore failed: " + source + " is no backup of quarry-server");
+  bool made = false;
+  const std::optional<Folder> folder = RestoredFolder(arguments[1], made);
   if (!folder) return 1;
-  if (!fs::is_regular_file(arguments[2])) return Fail("cannot read " + arguments[2]);
+  // A backup made before backups held the certificate and key makes no server of an empty folder.
+  if (made && files->empty()) {
+    std::error_code ignored;
+    fs::remove(folder->root, ignored);
+    return Fail(source + " holds no certificate and key: make the folder with quarry-server init, then restore");
+  }
   Vantor::WString path;
   Vantor::DecodeUTF8(Vantor::CStringView(folder->GetStore().c_str()), path);
   // The server holds this lock while it serves: a store changed under it would not be what it reads.
   const Vantor::File::Detail::Lock lock(path.GetView(), true);
   if (!lock.locked) return Fail(arguments[1] + " is serving: stop quarry-server first");
+  for (const fs::path& file : ServerFiles(*folder)) {
+    const auto found = std::find_if(files->begin(), files->end(),
+                                    [&file](const auto& entry) { return entry.first == file.filename().string(); });
+    if (found != files->end() && !WriteWhole(file, found->second, file == folder->GetKey()))
+      return Fail("cannot write " + file.string());
+  }
   Store store(folder->GetStore());
   if (!store.IsOpen()) return Fail("cannot open " + folder->GetStore().string());
-  if (const auto failure = store.Restore(arguments[2])) return Fail("the restore failed: " + *failure);
+  if (const auto failure = store.Restore(source)) return Fail("the restore failed: " + *failure);
   return 0;
 }
 

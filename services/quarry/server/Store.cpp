@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 
 namespace Quarry::Server {
@@ -166,6 +167,18 @@ std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 bool Equal(const std::string& a, const std::string& b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+/// The table of the files a backup carries beside the store.
+constexpr const char* kFilesTable = "CREATE TABLE server_files (name TEXT PRIMARY KEY, bytes BLOB NOT NULL)";
+
+/// Makes path an empty file that its owner alone may read and write.
+bool MakePrivateFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file || std::fclose(file) != 0) return false;
+  std::error_code error;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
+  return !error;
 }
 
 /// Runs a copy from one open database to another in one step, so the copy
@@ -711,21 +724,47 @@ bool Store::DeleteFile(const std::string& space, std::uint32_t repository, const
 
 void Store::Checkpoint() { sqlite3_wal_checkpoint_v2(mDatabase, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); }
 
-std::optional<std::string> Store::Backup(const std::string& target) {
+std::optional<std::string> Store::Backup(const std::string& target, const Files& files) {
   // The copy is made beside the target and takes its name once whole, so
-  // that a backup cut short never passes for one.
+  // that a backup cut short never passes for one; it is its owner's alone
+  // before anything goes into it (SQLite gives its journal the same mode).
   const std::string partial = target + ".partial";
   std::remove(partial.c_str());
-  sqlite3* copy = nullptr;
   std::optional<std::string> failure;
+  if (!MakePrivateFile(partial)) return "cannot make " + partial;
+  sqlite3* copy = nullptr;
   if (sqlite3_open(partial.c_str(), &copy) != SQLITE_OK)
     failure = std::string(sqlite3_errmsg(copy));
   else
     failure = Copy(mDatabase, copy);
+  if (!failure && sqlite3_exec(copy, kFilesTable, nullptr, nullptr, nullptr) != SQLITE_OK)
+    failure = std::string(sqlite3_errmsg(copy));
+  for (const auto& [name, bytes] : files) {
+    if (failure) break;
+    Statement insert(copy, "INSERT INTO server_files (name, bytes) VALUES (?, ?)");
+    if (!insert.Bind(name).BindBlob(bytes).Run()) failure = std::string(sqlite3_errmsg(copy));
+  }
   if (sqlite3_close(copy) != SQLITE_OK && !failure) failure = "the copy did not close";
   if (!failure && std::rename(partial.c_str(), target.c_str()) != 0) failure = "cannot name the copy " + target;
   if (failure) std::remove(partial.c_str());
   return failure;
+}
+
+bool Store::IsStore(sqlite3* database) {
+  return Statement(database, "SELECT space, key, schema FROM repositories LIMIT 0").Run() &&
+         Statement(database, "SELECT id, email FROM accounts LIMIT 0").Run();
+}
+
+std::optional<Store::Files> Store::ReadBackupFiles(const std::string& source) {
+  sqlite3* backup = nullptr;
+  std::optional<Files> files;
+  if (sqlite3_open_v2(source.c_str(), &backup, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK && IsStore(backup)) {
+    files.emplace();
+    Statement query(backup, "SELECT name, bytes FROM server_files ORDER BY name");
+    while (query.Step()) files->emplace_back(query.Blob(0), query.Blob(1));
+  }
+  sqlite3_close(backup);
+  return files;
 }
 
 std::optional<std::string> Store::Restore(const std::string& source) {
@@ -734,12 +773,13 @@ std::optional<std::string> Store::Restore(const std::string& source) {
   std::optional<std::string> failure;
   if (sqlite3_open_v2(source.c_str(), &backup, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
     failure = std::string(sqlite3_errmsg(backup));
-  else if (!Statement(backup, "SELECT space, key, schema FROM repositories LIMIT 0").Run() ||
-           !Statement(backup, "SELECT id, email FROM accounts LIMIT 0").Run())
+  else if (!IsStore(backup))
     failure = source + " is no store of quarry-server";
   else
     failure = Copy(backup, mDatabase);
   sqlite3_close(backup);
+  // The files stay out of the store, which the server and its commands open.
+  if (!failure && !Execute("DROP TABLE IF EXISTS server_files")) failure = "the restored store keeps its backup's files";
   // A backup of an earlier layout is brought up to date like any file.
   if (!failure && !Upgrade()) failure = "the restored store cannot be brought to this layout";
   return failure;

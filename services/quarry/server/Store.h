@@ -182,13 +182,20 @@ class Store {
   /// reader still needs it; writers go on meanwhile.
   void Checkpoint();
 
+  /// Files a backup carries beside the store: (name, bytes).
+  using Files = std::vector<std::pair<std::string, std::string>>;
   /// Copies the whole file, as it is at one moment, into target (replaced)
   /// through SQLite's online backup, while other connections go on reading
-  /// and writing; what went wrong otherwise.
-  std::optional<std::string> Backup(const std::string& target);
-  /// Replaces everything this file holds by the file at source, a backup;
-  /// what went wrong otherwise (then nothing changed). No other connection
-  /// may be open.
+  /// and writing, with files beside it in a table of the copy alone; what
+  /// went wrong otherwise. The copy is readable by its owner alone, for the
+  /// files may hold a key.
+  std::optional<std::string> Backup(const std::string& target, const Files& files = {});
+  /// The files a backup at source carries; nothing when it is no backup of
+  /// quarry-server (an empty list for one made before backups held files).
+  static std::optional<Files> ReadBackupFiles(const std::string& source);
+  /// Replaces everything this file holds by the store of the backup at
+  /// source; what went wrong otherwise (then nothing changed). No other
+  /// connection may be open.
   std::optional<std::string> Restore(const std::string& source);
 
  private:
@@ -201,6 +208,8 @@ class Store {
 
   bool Execute(const char* sql);
   void Close();
+  /// Whether database holds the tables of a store of quarry-server.
+  static bool IsStore(sqlite3* database);
   /// SQLite's call after each commit, with the pages the log holds then.
   static int OnCommit(void* self, sqlite3* database, const char* name, int pages);
   /// Brings a file of an earlier layout to the current one.
