@@ -307,7 +307,11 @@ bool Synchronise(Call& call) {
     return call.answer.Fail(Service::kMalformed);
   std::string line = "Synchronise " + call.name + " from revision " + std::to_string(revision) + " with hash " +
                      NameOfKey(hash) + " keys";
-  for (const std::uint32_t key : keys) line += " " + NameOfKey(key);
+  for (const std::uint32_t key : keys) {
+    // Two appends: GCC 12 warns of an overlap that a " " + string cannot have.
+    line += ' ';
+    line += NameOfKey(key);
+  }
   call.answer.Log(line);
   const std::uint32_t latest = call.store.GetLatestRevision(call.space, call.repository);
   Writer content;

@@ -146,6 +146,9 @@ int Serve(const Serving& serving) {
   server.set_tcp_nodelay(true);
   server.set_keep_alive_max_count(kKeptAliveRequests);
   server.set_keep_alive_timeout(limits.keptAlive.count());
+  // A read or a write waits no longer than the whole of its stage may take, which Connections bounds.
+  server.set_read_timeout(serving.deadline);
+  server.set_write_timeout(serving.deadline);
   const std::size_t threads = serving.threads;
   server.new_task_queue = [threads] { return new Workers(threads); };
   std::string listening;

@@ -60,7 +60,9 @@ TEST_F(SlowClientsTest, AConnectionTooSlowIsCutAtItsDeadline) {
   for (const Case& c : cases) {
     RawClient slow(mClients.Get(), server.GetPort(), SlowAddress(0), c.handshake);
     ASSERT_TRUE(slow.IsConnected()) << c.what;
-    if (c.handshake) ASSERT_TRUE(slow.Send(c.first)) << c.what;
+    if (c.handshake) {
+      ASSERT_TRUE(slow.Send(c.first)) << c.what;
+    }
     const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!slow.IsLetGo(std::chrono::milliseconds(100))) {
       ASSERT_LT(std::chrono::steady_clock::now(), guard) << c.what << ": never cut";
