@@ -82,6 +82,20 @@ bool ReadEnvelope(Bytes body, Envelope& envelope) {
   return reader.AtEnd();
 }
 
+std::basic_string<unsigned char> WriteEnvelope(Bytes token, const std::vector<Chunk>& chunks) {
+  Writer writer;
+  writer.U32(kWebApi);
+  writer.U32(0);
+  writer.U32(kRequest);
+  writer.U32(0);
+  const Bytes kept = token.substr(0, 0xFFFF);
+  writer.U16(static_cast<std::uint16_t>(kept.size()));
+  writer.Append(kept);
+  writer.U32(static_cast<std::uint32_t>(chunks.size()));
+  for (const Chunk& chunk : chunks) writer.AddChunk(chunk.key, chunk.bytes);
+  return writer.Get();
+}
+
 bool ReadBatch(const std::vector<Chunk>& chunks, Batch& batch) {
   if (chunks.empty() || chunks[0].key != kApiHeader) return false;
   Reader header(chunks[0].bytes);

@@ -80,6 +80,8 @@ struct Envelope {
 /// Reads body as a request envelope: false for anything but one whose every
 /// field and chunk lies inside it, with nothing after the last chunk.
 bool ReadEnvelope(Bytes body, Envelope& envelope);
+/// The request envelope of token (cut to 65535 bytes) and chunks, as ReadEnvelope reads it.
+std::basic_string<unsigned char> WriteEnvelope(Bytes token, const std::vector<Chunk>& chunks);
 
 struct Batch {
   std::string space;

@@ -260,15 +260,9 @@ inline std::string ToString(const std::basic_string<unsigned char>& bytes) {
 /// A POST body: the envelope with token and chunks.
 inline std::string Envelope(const std::string& token,
                             const std::vector<std::pair<std::uint32_t, std::string>>& chunks) {
-  Writer body;
-  body.U32(kWebApi);
-  body.U32(0);
-  body.U32(kRequest);
-  body.U32(0);
-  body.Text(token);
-  body.U32(static_cast<std::uint32_t>(chunks.size()));
-  for (const auto& [key, bytes] : chunks) body.AddChunk(key, AsBytes(bytes));
-  return ToString(body.Get());
+  std::vector<Chunk> written;
+  for (const auto& [key, bytes] : chunks) written.push_back(Chunk{key, AsBytes(bytes)});
+  return ToString(WriteEnvelope(AsBytes(token), written));
 }
 
 /// A store batch of space: requests numbered from 1 in order.
