@@ -481,8 +481,9 @@ def load(program, clients, seconds, threads, processes, slow=0):
                  % (clients, len(workers), seconds, len(every), len(every) / seconds)]
         for operation in OPERATIONS + ("all",):
             times = every if operation == "all" else [t for user in users for t in user.times[operation]]
-            lines.append("%-7s %7d  p50 %6.2f ms  p99 %7.2f ms" % (operation, len(times), 1000 * percentile(times, 0.5),
-                                                                   1000 * percentile(times, 0.99)))
+            lines.append("%-7s %7d  p50 %6.2f ms  p99 %7.2f ms  max %7.1f ms"
+                         % (operation, len(times), 1000 * percentile(times, 0.5), 1000 * percentile(times, 0.99),
+                            1000 * max(times, default=float("nan"))))
         lines.append("writes %d, every one read back as written" % sum(user.written for user in users)
                      if not faults else "faults: %d" % len(faults))
         lines.append("the write-ahead log at most %.1f MB" % (largest_log / 1e6))
