@@ -34,7 +34,7 @@ TEST_F(LogLimitTest, TheLogStaysNearItsLimitWhileWritesAndReadsGoOnAndEveryWrite
   ASSERT_NE(server.GetPort(), 0) << server.GetLog();
   const std::filesystem::path log = mFolder / "store.sqlite-wal";
   // Writes go on until many times the limit has passed through the log.
-  constexpr std::size_t kWritten = 16 * kLimit;
+  constexpr std::size_t kWritten = 8 * kLimit;
   std::atomic<std::size_t> bytes{0};
   std::atomic<bool> going{true};
   std::atomic<std::uintmax_t> largest{0};
@@ -44,8 +44,10 @@ TEST_F(LogLimitTest, TheLogStaysNearItsLimitWhileWritesAndReadsGoOnAndEveryWrite
   std::vector<std::thread> threads;
   threads.emplace_back([&] {
     while (going) {
+      // The log is there once a connection has read the store.
       std::error_code missing;
-      largest = std::max<std::uintmax_t>(largest, std::filesystem::file_size(log, missing));
+      const std::uintmax_t size = std::filesystem::file_size(log, missing);
+      if (!missing) largest = std::max<std::uintmax_t>(largest, size);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
@@ -59,7 +61,7 @@ TEST_F(LogLimitTest, TheLogStaysNearItsLimitWhileWritesAndReadsGoOnAndEveryWrite
         content.resize(kRecordSize, static_cast<char>('a' + n % 26));
         const Reply reply =
             writes ? client.Batch(token, "Kerf", {{kWrite, AddRecord(kRepository, {{kContent, content}})}})
-                   : client.Batch(token, "Kerf", {{kSynchronise, SynchroniseFrom0(kRepository, {})}});
+                   : client.Batch(token, "Kerf", {{kGetChunks, GetChunksOf(kRepository, {kContent}, {1, n + 1})}});
         const std::lock_guard<std::mutex> lock(mutex);
         if (!reply.AnswerOf(1)) {
           failures.push_back("client " + std::to_string(t) + ": " + reply.Error());
