@@ -8,6 +8,7 @@
 #include <openssl/sha.h>
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -179,6 +180,30 @@ bool MakePrivateFile(const std::string& path) {
   std::error_code error;
   std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
   return !error;
+}
+
+/// Opens the backup at path to read, as a file nothing changes: without
+/// locks and without the log and shared memory files a store in WAL mode
+/// makes beside it (which a backup made before had), so that it neither
+/// leaves files beside the backup nor needs to write where it lies. A copy
+/// of a store with its log beside it is read with its log.
+bool OpenBackup(const std::string& path, sqlite3*& backup) {
+  if (std::filesystem::exists(path + "-wal"))
+    return sqlite3_open_v2(path.c_str(), &backup, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+      uri.push_back(c);
+      continue;
+    }
+    uri += '%';
+    uri.push_back(kDigits[byte >> 4]);
+    uri.push_back(kDigits[byte & 15]);
+  }
+  uri += "?immutable=1";
+  return sqlite3_open_v2(uri.c_str(), &backup, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK;
 }
 
 /// Runs a copy from one open database to another in one step, so the copy
@@ -737,7 +762,9 @@ std::optional<std::string> Store::Backup(const std::string& target, const Files&
     failure = std::string(sqlite3_errmsg(copy));
   else
     failure = Copy(mDatabase, copy);
-  if (!failure && sqlite3_exec(copy, kFilesTable, nullptr, nullptr, nullptr) != SQLITE_OK)
+  // The copy took the store's log mode: a backup reads whole as one file without a log beside it.
+  if (!failure && (sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK ||
+                   sqlite3_exec(copy, kFilesTable, nullptr, nullptr, nullptr) != SQLITE_OK))
     failure = std::string(sqlite3_errmsg(copy));
   for (const auto& [name, bytes] : files) {
     if (failure) break;
@@ -758,7 +785,7 @@ bool Store::IsStore(sqlite3* database) {
 std::optional<Store::Files> Store::ReadBackupFiles(const std::string& source) {
   sqlite3* backup = nullptr;
   std::optional<Files> files;
-  if (sqlite3_open_v2(source.c_str(), &backup, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK && IsStore(backup)) {
+  if (OpenBackup(source, backup) && IsStore(backup)) {
     files.emplace();
     Statement query(backup, "SELECT name, bytes FROM server_files ORDER BY name");
     while (query.Step()) files->emplace_back(query.Blob(0), query.Blob(1));
@@ -771,7 +798,7 @@ std::optional<std::string> Store::Restore(const std::string& source) {
   const Writing writing;
   sqlite3* backup = nullptr;
   std::optional<std::string> failure;
-  if (sqlite3_open_v2(source.c_str(), &backup, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+  if (!OpenBackup(source, backup))
     failure = std::string(sqlite3_errmsg(backup));
   else if (!IsStore(backup))
     failure = source + " is no store of quarry-server";

@@ -143,6 +143,9 @@ TEST_F(BackupTest, ABackupRestoresAWorkingServerInAnEmptyFolderThatClientsTrustA
   const std::filesystem::path moved = mTemporary.GetPath() / "new-machine" / "server";
   const Ran restored = Command("restore " + moved.string() + " " + file.string());
   ASSERT_EQ(restored.status, 0) << restored.output;
+  // Read as the one file it is: a restore used to leave the files of a store's log beside it.
+  for (const char* beside : {"-wal", "-shm", "-journal", ".partial"})
+    EXPECT_FALSE(std::filesystem::exists(file.string() + beside)) << beside;
   EXPECT_EQ(ModeOf(moved), 0700u);
   EXPECT_EQ(ModeOf(moved / "key.pem"), 0600u);
   EXPECT_EQ(ReadText(moved / "key.pem"), ReadText(mFolder / "key.pem"));
