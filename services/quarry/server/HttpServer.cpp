@@ -75,7 +75,9 @@ int Bind(Listener& server, const Serving& serving) {
 /// and tells the connections when it works and when it answers.
 void Route(Listener& server, Connections& connections, StorePool& stores, Service::Shared& shared,
            const std::string& listening) {
-  const auto handle = [&](const httplib::Request& request, httplib::Response& response, auto answer) {
+  // Bound to the objects themselves, which outlive the handlers; the parameters do not.
+  const auto handle = [&connections = connections, &stores = stores, &shared = shared, &listening = listening](
+                          const httplib::Request& request, httplib::Response& response, auto answer) {
     connections.OnHandling(request.ssl);
     {
       const StorePool::Lent lent = stores.Lend();
@@ -104,12 +106,13 @@ void Route(Listener& server, Connections& connections, StorePool& stores, Servic
     });
   });
   // Bodies held at once are bounded: one that would pass the bound is refused before it is read.
-  server.set_pre_routing_handler([&connections](const httplib::Request& request, httplib::Response& response) {
+  server.set_pre_routing_handler([&connections = connections](const httplib::Request& request,
+                                                               httplib::Response& response) {
     if (connections.OnHeaderRead(request.ssl, BodySize(request))) return httplib::Server::HandlerResponse::Unhandled;
     response.status = 503;
     return httplib::Server::HandlerResponse::Handled;
   });
-  server.set_logger([&connections](const httplib::Request& request, const httplib::Response&) {
+  server.set_logger([&connections = connections](const httplib::Request& request, const httplib::Response&) {
     connections.OnAnswered(request.ssl);
   });
 }
