@@ -14,9 +14,6 @@
 namespace Quarry::Server::Testing {
 namespace {
 
-constexpr std::uint32_t kRepository = 0x010C0B0Au;
-constexpr std::uint32_t kContent = 0x11111111u;
-
 /// The bytes of record number i: its own, of a size that grows with it.
 std::string ContentOf(unsigned int i) {
   std::string bytes = "record " + std::to_string(i) + ":";

@@ -16,8 +16,6 @@
 namespace Quarry::Server::Testing {
 namespace {
 
-constexpr std::uint32_t kRepository = 0x010C0B0Au;
-constexpr std::uint32_t kContent = 0x11111111u;
 constexpr unsigned int kWriters = 4;
 constexpr unsigned int kReaders = 4;
 /// Large records, so that the log grows fast where nothing bounds it.
