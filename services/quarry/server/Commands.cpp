@@ -4,6 +4,7 @@
 #include "framework/core/file/Lock.h"
 #include "services/quarry/server/Access.h"
 #include "services/quarry/server/Certificate.h"
+#include "services/quarry/server/Email.h"
 #include "services/quarry/server/Host.h"
 #include "services/quarry/server/Service.h"
 #include "services/quarry/server/Store.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -137,6 +139,7 @@ int Init(const Arguments& arguments) {
     else
       return Misused(kUsage);
   }
+  if (!IsEmail(admin)) return Fail(admin + " is no e-mail address");
   if (fs::exists(folder.GetStore())) return Fail(arguments[1] + " holds a server already");
   std::error_code error;
   fs::create_directories(folder.root, error);
@@ -172,8 +175,35 @@ bool Ungrant(Store& store, std::uint32_t id) {
   return true;
 }
 
+/// account requests: the requests for accounts waiting, the oldest first.
+void ListRequests(Store& store) {
+  for (const Store::Request& request : store.GetRequests()) {
+    const std::time_t made = static_cast<std::time_t>(request.made);
+    std::tm utc{};
+    gmtime_r(&made, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", &utc);
+    std::printf("%s %s, from %s at %s UTC\n", request.email.c_str(), request.name.c_str(), request.address.c_str(),
+                stamp);
+  }
+}
+
+int AddAccount(Store& store, const std::string& email) {
+  if (!IsEmail(email)) return Fail(email + " is no e-mail address");
+  if (store.FindAccount(email)) return Fail(email + " has an account already");
+  const std::optional<std::string> password = AskPassword(email);
+  if (!password) return 1;
+  const std::optional<std::uint32_t> made = store.AddAccount(email, *password);
+  if (!made) return Fail("cannot add the account of " + email);
+  // Its request, if it asked over the web, has been answered.
+  store.RemoveRequest(email);
+  std::printf("%u %s\n", *made, email.c_str());
+  return 0;
+}
+
 int Account(const Arguments& arguments) {
-  constexpr const char* kUsage = "account (add | reset | remove) FOLDER EMAIL, or account list FOLDER";
+  constexpr const char* kUsage =
+      "account (add | reset | remove | refuse) FOLDER EMAIL, or account (list | requests) FOLDER";
   if (arguments.size() < 3) return Misused(kUsage);
   const std::string& verb = arguments[1];
   const std::optional<Folder> folder = Existing(arguments[2]);
@@ -184,19 +214,16 @@ int Account(const Arguments& arguments) {
     for (const Store::Account& account : store.GetAccounts()) std::printf("%u %s\n", account.id, account.email.c_str());
     return 0;
   }
-  if (arguments.size() != 4) return Misused(kUsage);
-  const std::string& email = arguments[3];
-  const std::optional<std::uint32_t> id = store.FindAccount(email);
-  if (verb == "add") {
-    if (id) return Fail(email + " has an account already");
-    const std::optional<std::string> password = AskPassword(email);
-    if (!password) return 1;
-    const std::optional<std::uint32_t> made = store.AddAccount(email, *password);
-    if (!made) return Fail("cannot add the account of " + email);
-    std::printf("%u %s\n", *made, email.c_str());
+  if (verb == "requests" && arguments.size() == 3) {
+    ListRequests(store);
     return 0;
   }
+  if (arguments.size() != 4) return Misused(kUsage);
+  const std::string& email = arguments[3];
+  if (verb == "add") return AddAccount(store, email);
+  if (verb == "refuse") return store.RemoveRequest(email) ? 0 : Fail(email + " has no request");
   if (verb != "reset" && verb != "remove") return Misused(kUsage);
+  const std::optional<std::uint32_t> id = store.FindAccount(email);
   if (!id) return Fail(email + " has no account");
   if (verb == "reset") {
     const std::optional<std::string> password = AskPassword(email);
@@ -273,29 +300,91 @@ int Grant(const Arguments& arguments) {
   return 0;
 }
 
+/// The files of a folder a backup carries beside its store.
+std::vector<fs::path> ServerFiles(const Folder& folder) { return {folder.GetCertificate(), folder.GetKey()}; }
+
+/// Writes bytes into path whole (replaced); a secret one is its owner's
+/// alone before anything goes into it.
+bool WriteWhole(const fs::path& path, const std::string& bytes, bool secret) {
+  const fs::path partial = path.string() + ".partial";
+  std::error_code error;
+  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+  if (secret) fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write, error);
+  if (!error) out << bytes;
+  out.close();
+  const bool written = !error && out;
+  if (written) fs::rename(partial, path, error);
+  if (written && !error) return true;
+  fs::remove(partial, error);
+  return false;
+}
+
 int Backup(const Arguments& arguments) {
   if (arguments.size() != 3) return Misused("backup FOLDER FILE");
   const std::optional<Folder> folder = Existing(arguments[1]);
   if (!folder) return 1;
+  Store::Files files;
+  for (const fs::path& path : ServerFiles(*folder)) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Fail("cannot read " + path.string());
+    files.emplace_back(path.filename().string(),
+                       std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
   Store store(folder->GetStore());
   if (!store.IsOpen()) return Fail("cannot open " + folder->GetStore().string());
-  if (const auto failure = store.Backup(arguments[2])) return Fail("the backup failed: " + *failure);
+  if (const auto failure = store.Backup(arguments[2], files)) return Fail("the backup failed: " + *failure);
   return 0;
+}
+
+/// The folder restore fills: a server folder, or one it makes (made then
+/// true) where there is none or an empty one; nothing (and said why) for any other.
+std::optional<Folder> RestoredFolder(const std::string& root, bool& made) {
+  const Folder folder{root};
+  std::error_code error;
+  made = !fs::exists(folder.GetStore());
+  if (!made) return folder;
+  if (fs::exists(folder.root) && !fs::is_empty(folder.root, error)) {
+    Fail(root + " is no server folder and not empty: restore into a server folder or an empty one");
+    return std::nullopt;
+  }
+  fs::create_directories(folder.root, error);
+  fs::permissions(folder.root, fs::perms::owner_all, error);
+  if (error) {
+    Fail("cannot make " + root + ": " + error.message());
+    return std::nullopt;
+  }
+  return folder;
 }
 
 int Restore(const Arguments& arguments) {
   if (arguments.size() != 3) return Misused("restore FOLDER FILE");
-  const std::optional<Folder> folder = Existing(arguments[1]);
+  const std::string& source = arguments[2];
+  if (!fs::is_regular_file(source)) return Fail("cannot read " + source);
+  const std::optional<Store::Files> files = Store::ReadBackupFiles(source);
+  if (!files) return Fail("the restore failed: " + source + " is no backup of quarry-server");
+  bool made = false;
+  const std::optional<Folder> folder = RestoredFolder(arguments[1], made);
   if (!folder) return 1;
-  if (!fs::is_regular_file(arguments[2])) return Fail("cannot read " + arguments[2]);
+  // A backup made before backups held the certificate and key makes no server of an empty folder.
+  if (made && files->empty()) {
+    std::error_code ignored;
+    fs::remove(folder->root, ignored);
+    return Fail(source + " holds no certificate and key: make the folder with quarry-server init, then restore");
+  }
   Vantor::WString path;
   Vantor::DecodeUTF8(Vantor::CStringView(folder->GetStore().c_str()), path);
   // The server holds this lock while it serves: a store changed under it would not be what it reads.
   const Vantor::File::Detail::Lock lock(path.GetView(), true);
   if (!lock.locked) return Fail(arguments[1] + " is serving: stop quarry-server first");
+  for (const fs::path& file : ServerFiles(*folder)) {
+    const auto found = std::find_if(files->begin(), files->end(),
+                                    [&file](const auto& entry) { return entry.first == file.filename().string(); });
+    if (found != files->end() && !WriteWhole(file, found->second, file == folder->GetKey()))
+      return Fail("cannot write " + file.string());
+  }
   Store store(folder->GetStore());
   if (!store.IsOpen()) return Fail("cannot open " + folder->GetStore().string());
-  if (const auto failure = store.Restore(arguments[2])) return Fail("the restore failed: " + *failure);
+  if (const auto failure = store.Restore(source)) return Fail("the restore failed: " + *failure);
   return 0;
 }
 

@@ -22,8 +22,11 @@
 // |--------------------------------------------------|------------------------------------------------|
 // | init FOLDER [--admin EMAIL] [--name NAME]...     | the folder, its certificate and store, and an  |
 // |                                                  | administrator account (password asked)         |
-// | account add FOLDER EMAIL                         | a new account (password asked)                 |
+// | account add FOLDER EMAIL                         | a new account (password asked); the address,   |
+// |                                                  | in any letter case, has none yet               |
 // | account list FOLDER                              | every account: id, e-mail address              |
+// | account requests FOLDER                          | the requests for accounts made over the web    |
+// | account refuse FOLDER EMAIL                      | the request of EMAIL goes (add answers it)     |
 // | account reset FOLDER EMAIL                       | a new password; the account's tokens end       |
 // | account remove FOLDER EMAIL                      | the account, its tokens and its grants go      |
 // | repository add FOLDER NAMESPACE KEY SCHEMA.xml   | adds or replaces a repository's schema         |
@@ -31,9 +34,11 @@
 // | grant FOLDER NAMESPACE KEY LEVEL EMAIL...        | adds the accounts to the read, write or admin  |
 // |                                                  | list of the repository                         |
 // | revoke FOLDER NAMESPACE KEY EMAIL...             | takes the accounts off every list of it        |
-// | backup FOLDER FILE                               | a copy of the store, also while it serves      |
-// | restore FOLDER FILE                              | the store replaced by a backup, while it does  |
-// |                                                  | not serve                                      |
+// | backup FOLDER FILE                               | the store, certificate.pem and key.pem in one  |
+// |                                                  | file (Store::Backup), also while it serves     |
+// | restore FOLDER FILE                              | a server folder of a backup: a new or empty    |
+// |                                                  | folder made, or one's store, certificate and   |
+// |                                                  | key replaced while it does not serve           |
 //
 // A password asked is read without echo on a terminal, else as the first line
 // of the standard input; an empty one makes a password, printed once.

@@ -24,11 +24,9 @@
 // repository's write logs hold, as a field or inside a kMetaData record (1
 // for the first).
 
-#include "framework/core/Array.h"
 #include "framework/core/Dynamic.h"
-#include "framework/core/file/BinaryPropertySetFormat.h"
-#include "framework/core/file/ErrorHandler.h"
 #include "services/quarry/server/Access.h"
+#include "services/quarry/server/Record.h"
 #include "services/quarry/server/Service.h"
 #include "services/quarry/server/WriteLog.h"
 
@@ -41,8 +39,6 @@ namespace Quarry::Server {
 
 namespace {
 
-using BytesSetter = Vantor::Data::Detail::Setter<Vantor::Array<unsigned char>>;
-
 constexpr std::uint32_t kCreateProduct = 0x435BA13Au;
 constexpr std::uint32_t kDatabaseField = 0x0059778Bu;
 constexpr std::uint32_t kSchemaCode = 0xC8AD3A60u;
@@ -53,29 +49,13 @@ constexpr std::uint32_t kMsg = 0x0B8891CCu;
 constexpr std::uint32_t kStatus = 0x1C8A8D49u;
 constexpr std::uint32_t kMetaData = 0x881F19A6u;
 
-std::string ValueOf(Vantor::Data::Dynamic& record, std::uint32_t key) {
-  const auto* entry = BytesSetter::Find(record, BytesSetter::AddressOf(Vantor::Key32(key)));
-  if (!entry) return std::string();
-  const Vantor::Array<unsigned char>& bytes = entry->GetValue();
-  return std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
-}
-
-Vantor::Array<unsigned char> ArrayOf(std::string_view text) {
-  Vantor::Array<unsigned char> bytes;
-  for (const char c : text) bytes.Append(static_cast<unsigned char>(c));
-  return bytes;
-}
-
 /// The reply body of a call: one kCustom chunk of status and msg.
 std::string CustomReply(bool done, std::string_view msg) {
   Vantor::Data::Dynamic record;
-  BytesSetter::Set(record, Vantor::Key32(kStatus), Vantor::Array<unsigned char>{static_cast<unsigned char>(done)});
-  BytesSetter::Set(record, Vantor::Key32(kMsg), ArrayOf(msg));
-  Vantor::Array<unsigned char> packed;
-  Vantor::File::ibinary.OnPack(record, packed);
-  Writer chunks;
-  chunks.AddChunk(kCustom, Bytes(packed.GetData(), packed.GetSize()));
-  return MakeReply(0, 1, chunks.Get());
+  const char status = done ? 1 : 0;
+  SetField(record, kStatus, std::string_view(&status, 1));
+  SetField(record, kMsg, msg);
+  return MakeChunkReply(kCustom, AsBytes(PackRecord(record)));
 }
 
 /// The kProductID of 4 bytes field holds, directly or as a kMetaData record's field; 0 for none.
@@ -85,9 +65,7 @@ std::uint32_t ProductIDOf(const Field& field) {
     value.assign(reinterpret_cast<const char*>(field.value.data()), field.value.size());
   } else if (field.key == kMetaData) {
     Vantor::Data::Dynamic record;
-    if (Vantor::File::ibinary.OnUnpack({field.value.data(), static_cast<unsigned int>(field.value.size())}, record,
-                                       Vantor::File::ErrorHandler()))
-      value = ValueOf(record, kProductID);
+    if (UnpackRecord(field.value, record)) value = GetField(record, kProductID);
   }
   std::uint32_t id = 0;
   if (value.size() == sizeof id) std::memcpy(&id, value.data(), sizeof id);
@@ -109,12 +87,10 @@ std::uint32_t NextProductID(const std::vector<std::pair<std::uint32_t, std::stri
 /// The metadata record of a product: its name, volume and id as the product table's columns hold them.
 std::string ProductMetaData(const std::string& name, const std::string& volume, const std::string& id) {
   Vantor::Data::Dynamic record;
-  BytesSetter::Set(record, Vantor::Key32(kName), ArrayOf(name));
-  if (!volume.empty()) BytesSetter::Set(record, Vantor::Key32(kVolume), ArrayOf(volume));
-  BytesSetter::Set(record, Vantor::Key32(kProductID), ArrayOf(id));
-  Vantor::Array<unsigned char> packed;
-  Vantor::File::ibinary.OnPack(record, packed);
-  return std::string(reinterpret_cast<const char*>(packed.GetData()), packed.GetSize());
+  SetField(record, kName, name);
+  if (!volume.empty()) SetField(record, kVolume, volume);
+  SetField(record, kProductID, id);
+  return PackRecord(record);
 }
 
 }  // namespace
@@ -125,20 +101,17 @@ std::string Service::AnswerCustom(const Envelope& envelope) {
   Bytes tokenBody;
   if (!reader.U32(tokenSize) || !reader.Take(tokenSize, tokenBody) || !reader.U32(command))
     return CustomReply(false, kMalformed);
-  const Bytes packed = reader.Rest();
   Vantor::Data::Dynamic record;
-  if (!Vantor::File::ibinary.OnUnpack({packed.data(), static_cast<unsigned int>(packed.size())}, record,
-                                      Vantor::File::ErrorHandler()))
-    return CustomReply(false, kMalformed);
+  if (!UnpackRecord(reader.Rest(), record)) return CustomReply(false, kMalformed);
   const std::optional<std::uint32_t> user = UserOf(envelope.token);
   if (!user) return CustomReply(false, kAccessDenied);
   if (command != kCreateProduct) return CustomReply(false, kUnknownCommand);
 
-  const std::string database = ValueOf(record, kDatabaseField);
+  const std::string database = GetField(record, kDatabaseField);
   if (database.size() != 4) return CustomReply(false, kMalformed);
   std::uint32_t repository = 0;
   std::memcpy(&repository, database.data(), sizeof repository);
-  const std::string code = ValueOf(record, kSchemaCode);
+  const std::string code = GetField(record, kSchemaCode);
   // The call names no namespace: the repository is the one of its key that
   // the caller administers, and only when there is one.
   std::vector<std::string> spaces;
@@ -146,10 +119,10 @@ std::string Service::AnswerCustom(const Envelope& envelope) {
     if (Grants(schema, *user, kAdminLevel)) spaces.push_back(space);
   if (spaces.empty()) return CustomReply(false, kNotAllowed);
   if (spaces.size() > 1) return CustomReply(false, kAmbiguous);
-  const std::string name = ValueOf(record, kName);
+  const std::string name = GetField(record, kName);
   if (name.empty()) return CustomReply(false, kNoName);
 
-  const std::string volume = ValueOf(record, kVolume);
+  const std::string volume = GetField(record, kVolume);
   std::uint32_t productID = 0;
   std::string id, metadata;
   // The id is counted from the logs in the writer's turn: two calls at once get two ids.
@@ -170,7 +143,7 @@ std::string Service::AnswerCustom(const Envelope& envelope) {
   };
   std::uint32_t revision = 0;
   if (mStore.ApplyWrite(spaces[0], repository, *user, kAdminLevel, make, revision) != Store::Outcome::kStored)
-    return CustomReply(false, "Not Stored");
+    return CustomReply(false, kNotStored);
   Note(*user,
        "CreateProduct " + spaces[0] + "/" + NameOfKey(repository) + " made product " + std::to_string(productID));
   return CustomReply(true, std::string(kProductCreated) + name);

@@ -33,7 +33,10 @@
 #include "services/quarry/server/Service.h"
 #include "services/quarry/server/WriteLog.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,7 +57,6 @@ constexpr std::uint32_t kSchemaBlock = 0xD0B56E56u;
 constexpr std::uint32_t kEventsBlock = 0xB163893Au;
 constexpr std::uint32_t kCacheBlock = 0x0CF24D99u;
 
-constexpr std::string_view kNotStored = "Not Stored";
 /// The actions of one Write that the log names; the rest are counted.
 constexpr std::size_t kLoggedActions = 16;
 /// The bytes of a value the log shows.
@@ -90,7 +92,7 @@ std::string FullLog(const std::vector<std::pair<std::uint32_t, std::string>>& ev
   Writer log;
   log.U32(events.empty() ? 0 : events.back().first);
   for (const auto& event : events) log.Append(std::string_view(event.second));
-  return std::string(reinterpret_cast<const char*>(log.Get().data()), log.Get().size());
+  return AsText(log.Get());
 }
 
 /// The hash a client's copy of schema carries: its checksum, never the
@@ -101,227 +103,267 @@ std::uint32_t SchemaHash(const std::string& schema) {
   return hash == Vantor::Data::CalculateChecksum32({}) ? hash + 1 : hash;
 }
 
-bool IsDatabaseCommand(std::uint32_t key) {
-  for (const std::uint32_t command : {kSetSchema, kWrite, kGetChunks, kCompact, kCompileCaches, kSynchronise})
-    if (key == command) return true;
-  return false;
+/// One command of a batch: the repository its payload's first word names,
+/// the caller's level there, and where its answer and notes go.
+struct Call {
+  Store& store;
+  /// Writes a line of the server's log about the caller.
+  const std::function<void(std::string_view)>& note;
+  const std::string& space;
+  std::uint32_t user;
+  /// The whole payload, and a reader of it past the repository's key.
+  Bytes payload;
+  Reader reader;
+  std::uint32_t repository = 0;
+  /// Empty when the namespace has no such repository; the level is then -1.
+  std::string schema;
+  int level = -1;
+  /// "<key>" and "<namespace>/<key>", as the client's log and the server's name the repository.
+  std::string name;
+  std::string where;
+  RequestAnswer& answer;
+
+  bool Has(Level wanted) const noexcept { return level >= static_cast<int>(wanted); }
+};
+
+/// Reads a key list: a 32-bit count and the keys; false when it does not fit the payload.
+bool ReadKeys(Reader& reader, std::vector<std::uint32_t>& keys) {
+  std::uint32_t count = 0;
+  if (!reader.U32(count) || count > reader.Remaining() / 4) return false;
+  keys.resize(count);
+  for (std::uint32_t& key : keys) reader.U32(key);
+  return true;
 }
+
+void WriteKeys(Writer& out, const std::vector<std::uint32_t>& keys) {
+  out.U32(static_cast<std::uint32_t>(keys.size()));
+  for (const std::uint32_t key : keys) out.U32(key);
+}
+
+bool SetSchema(Call& call) {
+  if (!call.Has(kAdminLevel)) return call.answer.Fail(Service::kNotAllowed);
+  const Bytes text = call.reader.Rest();
+  if (text.empty()) return call.answer.Fail(Service::kMalformed);
+  if (!call.store.PutRepository(call.space, call.repository, AsText(text))) return call.answer.Fail(Service::kNotStored);
+  call.note("SetSchema " + call.where);
+  call.answer.Log("SetSchema " + call.name);
+  return call.answer.Give(kSetSchema, Bytes());
+}
+
+bool Write(Call& call) {
+  WriteBatch batch;
+  if (!ReadWriteBatch(call.payload, batch)) return call.answer.Fail(Service::kMalformed);
+  if (!call.Has(kWriteLevel)) return call.answer.Fail(Service::kNotAllowed);
+  for (std::size_t i = 0; i < batch.actions.size() && i < kLoggedActions; ++i)
+    call.answer.Log("Write " + call.name + ": " + Describe(batch.actions[i]));
+  if (batch.actions.size() > kLoggedActions)
+    call.answer.Log("Write " + call.name + ": " + std::to_string(batch.actions.size() - kLoggedActions) + " more");
+  std::uint32_t revision = 0;
+  const Store::Outcome outcome = call.store.ApplyWrite(call.space, call.repository, call.user,
+                                                       static_cast<unsigned int>(call.level), batch.actions, revision);
+  const std::string what = "Write " + call.where + " of " + std::to_string(batch.actions.size()) + " actions";
+  if (outcome == Store::Outcome::kRefused) {
+    call.note(what + " refused");
+    return call.answer.Fail(Service::kNotAllowed);
+  }
+  if (outcome == Store::Outcome::kFailed) {
+    call.note(what + " not stored");
+    return call.answer.Fail(Service::kNotStored);
+  }
+  call.note(what + " stored as revision " + std::to_string(revision));
+  call.answer.Log("Write " + call.name + " stored as revision " + std::to_string(revision));
+  return call.answer.Give(kWrite, Bytes());
+}
+
+bool GetChunks(Call& call) {
+  if (!call.Has(kReadLevel)) return call.answer.Fail(Service::kNotAllowed);
+  std::vector<std::uint32_t> keys;
+  std::uint32_t idBytes = 0;
+  Bytes ids;
+  if (!ReadKeys(call.reader, keys) || !call.reader.U32(idBytes) || idBytes % 4 != 0 ||
+      !call.reader.Take(idBytes, ids) || !call.reader.AtEnd())
+    return call.answer.Fail(Service::kMalformed);
+  call.answer.Log("GetChunks " + call.name + ": " + std::to_string(keys.size()) + " keys of " +
+                  std::to_string(idBytes / 4) + " ids");
+  Writer chunks;
+  WriteKeys(chunks, keys);
+  Reader idReader(ids);
+  for (std::uint32_t id = 0; idReader.U32(id);) {
+    chunks.U32(id);
+    for (const std::uint32_t key : keys) {
+      const std::optional<std::string> value = call.store.GetChunk(call.space, call.repository, id, key);
+      chunks.U32(value ? static_cast<std::uint32_t>(value->size()) : 0);
+      if (value) chunks.Append(std::string_view(*value));
+    }
+  }
+  return call.answer.Give(kGetChunks, chunks.Get());
+}
+
+bool Compact(Call& call) {
+  if (!call.Has(kAdminLevel)) return call.answer.Fail(Service::kNotAllowed);
+  const auto events = call.store.GetEvents(call.space, call.repository);
+  unsigned char done = 1;
+  if (!events.empty()) {
+    std::vector<std::string> logs;
+    for (const auto& event : events) logs.push_back(event.second);
+    Writer compacted;
+    done = CompactLogs(logs, compacted) &&
+           call.store.ReplaceEvents(call.space, call.repository, events.back().first, AsText(compacted.Get()));
+  }
+  call.note("Compact " + call.where + (done ? " done" : " failed"));
+  call.answer.Log("Compact " + call.name + (done ? " done" : " failed"));
+  return call.answer.Give(kCompact, Bytes(&done, 1));
+}
+
+/// CompileCaches kRequest: the full log, for the client to compile.
+bool AnswerCacheRequest(Call& call, const std::vector<std::pair<std::uint32_t, std::string>>& events) {
+  Writer caches;
+  caches.U32(kRequest);
+  if (!events.empty()) {
+    const std::string full = FullLog(events);
+    caches.U32(4);
+    caches.U32(events.back().first);
+    caches.U32(static_cast<std::uint32_t>(full.size()));
+    caches.Append(std::string_view(full));
+  }
+  return call.answer.Give(kCompileCaches, caches.Get());
+}
+
+/// CompileCaches kUpload: each frame kept as the cache when it is the full log of now.
+bool StoreUploadedCaches(Call& call, const std::vector<std::pair<std::uint32_t, std::string>>& events) {
+  call.answer.Log("CompileCaches " + call.name + ": upload of " + std::to_string(call.reader.Remaining()) + " bytes");
+  const std::string full = FullLog(events);
+  while (!call.reader.AtEnd()) {
+    std::uint32_t nameSize = 0, frameSize = 0, revision = 0;
+    Bytes revisionBytes, frame;
+    if (!call.reader.U32(nameSize) || !call.reader.Take(nameSize, revisionBytes) || !call.reader.U32(frameSize) ||
+        !call.reader.Take(frameSize, frame) || !Reader(revisionBytes).U32(revision) || nameSize != 4)
+      return call.answer.Fail(Service::kMalformed);
+    const Vantor::Array<unsigned char> unpacked =
+        Vantor::Data::Decompress(Vantor::Data::kLZO, {frame.data(), static_cast<unsigned int>(frame.size())});
+    const bool current = !events.empty() && revision == events.back().first && unpacked.GetSize() == full.size() &&
+                         std::memcmp(unpacked.GetData(), full.data(), full.size()) == 0;
+    if (!current) return call.answer.Fail(Service::kMalformed);
+    if (!call.store.PutCache(call.space, call.repository, revision, AsText(frame))) return call.answer.Fail(Service::kNotStored);
+    call.note("CompileCaches " + call.where + " stored the cache of revision " + std::to_string(revision));
+    call.answer.Log("CompileCaches " + call.name + " cache of revision " + std::to_string(revision));
+  }
+  Writer caches;
+  caches.U32(kUpload);
+  return call.answer.Give(kCompileCaches, caches.Get());
+}
+
+bool CompileCaches(Call& call) {
+  if (!call.Has(kAdminLevel)) return call.answer.Fail(Service::kNotAllowed);
+  std::uint32_t tag = 0;
+  if (!call.reader.U32(tag)) return call.answer.Fail(Service::kMalformed);
+  const auto events = call.store.GetEvents(call.space, call.repository);
+  if (tag == kRequest) return AnswerCacheRequest(call, events);
+  if (tag == kUpload) return StoreUploadedCaches(call, events);
+  return call.answer.Fail(Service::kMalformed);
+}
+
+/// The Cache block of a synchronisation from revision 0 up to latest, from
+/// the stored cache, its events in the form of the asked keys; false when
+/// the cache does not read.
+bool WriteCacheBlock(Writer& content, Writer& replay, const std::string& cache,
+                     const std::vector<std::uint32_t>& keys) {
+  // The cache is the compiled full log in the stored form.
+  const Vantor::Array<unsigned char> unpacked = Vantor::Data::Decompress(
+      Vantor::Data::kLZO,
+      {reinterpret_cast<const unsigned char*>(cache.data()), static_cast<unsigned int>(cache.size())});
+  std::vector<Action> stored;
+  if (unpacked.GetSize() < 4 || !ReadEvents(Bytes(unpacked.GetData() + 4, unpacked.GetSize() - 4), stored))
+    return false;
+  for (const Action& event : stored) WriteSyncEvent(replay, event, keys);
+  const Vantor::Array<unsigned char> frame = Vantor::Data::Compress(
+      Vantor::Data::kLZO, {replay.Get().data(), static_cast<unsigned int>(replay.Get().size())});
+  content.U32(kCacheBlock);
+  content.U32(frame.GetSize());
+  content.Append(Bytes(frame.GetData(), frame.GetSize()));
+  return true;
+}
+
+/// The Events block of the logs after from up to latest; false when a stored log does not read.
+bool WriteEventsBlock(Call& call, Writer& content, Writer& replay, std::uint32_t from, std::uint32_t latest,
+                      const std::vector<std::uint32_t>& keys) {
+  // Only the logs the client misses, and none a write stored since latest was read.
+  for (const auto& [at, stored] : call.store.GetEvents(call.space, call.repository, from, latest)) {
+    std::vector<Action> actions;
+    if (!ReadEvents(AsBytes(stored), actions)) return false;
+    for (const Action& event : actions) WriteSyncEvent(replay, event, keys);
+  }
+  content.U32(kEventsBlock);
+  content.U32(static_cast<std::uint32_t>(replay.Get().size()));
+  content.Append(replay.Get());
+  return true;
+}
+
+bool Synchronise(Call& call) {
+  if (!call.Has(kReadLevel)) return call.answer.Fail(Service::kNotAllowed);
+  std::uint32_t hash = 0, revision = 0;
+  std::vector<std::uint32_t> keys;
+  if (!call.reader.U32(hash) || !call.reader.U32(revision) || !ReadKeys(call.reader, keys) || !call.reader.AtEnd())
+    return call.answer.Fail(Service::kMalformed);
+  std::string line = "Synchronise " + call.name + " from revision " + std::to_string(revision) + " with hash " +
+                     NameOfKey(hash) + " keys";
+  for (const std::uint32_t key : keys) {
+    // Two appends: GCC 12 warns of an overlap that a " " + string cannot have.
+    line += ' ';
+    line += NameOfKey(key);
+  }
+  call.answer.Log(line);
+  const std::uint32_t latest = call.store.GetLatestRevision(call.space, call.repository);
+  Writer content;
+  content.U32(latest);
+  WriteKeys(content, keys);
+  const std::uint32_t current = SchemaHash(call.schema);
+  if (hash != current) {
+    content.U32(kSchemaBlock);
+    content.U32(current);
+    content.U32(static_cast<std::uint32_t>(call.schema.size()));
+    content.Append(std::string_view(call.schema));
+  }
+  if (latest == revision) return call.answer.Give(kSynchronise, content.Get());
+  // A client past the latest revision (its store was replaced) starts over.
+  const std::uint32_t from = revision > latest ? 0 : revision;
+  Writer replay;
+  replay.U32(latest);
+  if (from == 0) WriteSyncEvent(replay, Action{}, keys);
+  const auto cache = from == 0 ? call.store.GetCache(call.space, call.repository) : std::nullopt;
+  if (cache && cache->first == latest) {
+    if (!WriteCacheBlock(content, replay, cache->second, keys)) return call.answer.Fail(Service::kNotStored);
+    call.answer.Log("Cache of " + call.name + " sent at revision " + std::to_string(latest));
+  } else {
+    if (!WriteEventsBlock(call, content, replay, from, latest, keys)) return call.answer.Fail(Service::kNotStored);
+    call.answer.Log("Events of " + call.name + " sent from revision " + std::to_string(from) + " to " +
+                    std::to_string(latest));
+  }
+  return call.answer.Give(kSynchronise, content.Get());
+}
+
+/// The commands by their keys.
+constexpr std::pair<std::uint32_t, bool (*)(Call&)> kCommands[] = {
+    {kSetSchema, SetSchema}, {kWrite, Write},           {kGetChunks, GetChunks},
+    {kCompact, Compact},     {kCompileCaches, CompileCaches}, {kSynchronise, Synchronise}};
 
 }  // namespace
 
 std::optional<bool> Service::AnswerDatabaseCommand(const std::string& space, std::uint32_t user,
-                                                   const Chunk& request, Writer& out, std::uint32_t& count) {
-  if (!IsDatabaseCommand(request.key)) return std::nullopt;
-  const auto fail = [&out, &count](std::string_view text) {
-    Writer error;
-    error.U32(0);
-    error.Text(text);
-    out.AddChunk(kError, error.Get());
-    ++count;
-    return false;
-  };
-  const auto log = [&out, &count](const std::string& line) {
-    Writer text;
-    text.U8(3);
-    text.Text(line);
-    out.AddChunk(kLog, text.Get());
-    ++count;
-  };
-  const auto answer = [&out, &count, &request](Bytes content) {
-    out.AddChunk(request.key, content);
-    ++count;
-    return true;
-  };
-  Reader reader(request.bytes);
-  std::uint32_t repository = 0;
-  if (!reader.U32(repository)) return fail(kMalformed);
-  const std::optional<std::string> schema = mStore.FindRepository(space, repository);
-  const int level = schema ? LevelOf(*schema, user) : -1;
-  const std::string name = NameOfKey(repository);
-  const std::string where = space + "/" + name;
-
-  switch (request.key) {
-    case kSetSchema: {
-      if (level < 2) return fail(kNotAllowed);
-      const Bytes text = reader.Rest();
-      if (text.empty()) return fail(kMalformed);
-      if (!mStore.PutRepository(space, repository, std::string(reinterpret_cast<const char*>(text.data()), text.size())))
-        return fail(kNotStored);
-      Note(user, "SetSchema " + where);
-      log("SetSchema " + name);
-      return answer(Bytes());
-    }
-    case kWrite: {
-      WriteBatch batch;
-      if (!ReadWriteBatch(request.bytes, batch)) return fail(kMalformed);
-      if (level < 1) return fail(kNotAllowed);
-      for (std::size_t i = 0; i < batch.actions.size() && i < kLoggedActions; ++i)
-        log("Write " + name + ": " + Describe(batch.actions[i]));
-      if (batch.actions.size() > kLoggedActions)
-        log("Write " + name + ": " + std::to_string(batch.actions.size() - kLoggedActions) + " more");
-      std::uint32_t revision = 0;
-      const Store::Outcome outcome = mStore.ApplyWrite(space, repository, user, static_cast<unsigned int>(level),
-                                                       batch.actions, revision);
-      const std::string actions = std::to_string(batch.actions.size()) + " actions";
-      if (outcome == Store::Outcome::kRefused) {
-        Note(user, "Write " + where + " of " + actions + " refused");
-        return fail(kNotAllowed);
-      }
-      if (outcome == Store::Outcome::kFailed) {
-        Note(user, "Write " + where + " of " + actions + " not stored");
-        return fail(kNotStored);
-      }
-      Note(user, "Write " + where + " of " + actions + " stored as revision " + std::to_string(revision));
-      log("Write " + name + " stored as revision " + std::to_string(revision));
-      return answer(Bytes());
-    }
-    case kGetChunks: {
-      if (level < 0) return fail(kNotAllowed);
-      std::uint32_t keyCount = 0, idBytes = 0;
-      if (!reader.U32(keyCount) || keyCount > reader.Remaining() / 4) return fail(kMalformed);
-      std::vector<std::uint32_t> keys(keyCount);
-      for (std::uint32_t& key : keys) reader.U32(key);
-      Bytes ids;
-      if (!reader.U32(idBytes) || idBytes % 4 != 0 || !reader.Take(idBytes, ids) || !reader.AtEnd())
-        return fail(kMalformed);
-      log("GetChunks " + name + ": " + std::to_string(keyCount) + " keys of " + std::to_string(idBytes / 4) + " ids");
-      Writer chunks;
-      chunks.U32(keyCount);
-      for (const std::uint32_t key : keys) chunks.U32(key);
-      Reader idReader(ids);
-      for (std::uint32_t id = 0; idReader.U32(id);) {
-        chunks.U32(id);
-        for (const std::uint32_t key : keys) {
-          const std::optional<std::string> value = mStore.GetChunk(space, repository, id, key);
-          chunks.U32(value ? static_cast<std::uint32_t>(value->size()) : 0);
-          if (value) chunks.Append(std::string_view(*value));
-        }
-      }
-      return answer(chunks.Get());
-    }
-    case kCompact: {
-      if (level < 2) return fail(kNotAllowed);
-      const auto events = mStore.GetEvents(space, repository);
-      unsigned char done = 1;
-      if (!events.empty()) {
-        std::vector<std::string> logs;
-        for (const auto& event : events) logs.push_back(event.second);
-        Writer compacted;
-        const std::basic_string<unsigned char>& bytes = compacted.Get();
-        done = CompactLogs(logs, compacted) &&
-               mStore.ReplaceEvents(space, repository, events.back().first,
-                                    std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-      }
-      Note(user, "Compact " + where + (done ? " done" : " failed"));
-      log("Compact " + name + (done ? " done" : " failed"));
-      return answer(Bytes(&done, 1));
-    }
-    case kCompileCaches: {
-      if (level < 2) return fail(kNotAllowed);
-      std::uint32_t tag = 0;
-      if (!reader.U32(tag)) return fail(kMalformed);
-      const auto events = mStore.GetEvents(space, repository);
-      const std::string full = FullLog(events);
-      Writer caches;
-      if (tag == kRequest) {
-        caches.U32(kRequest);
-        if (!events.empty()) {
-          caches.U32(4);
-          caches.U32(events.back().first);
-          caches.U32(static_cast<std::uint32_t>(full.size()));
-          caches.Append(std::string_view(full));
-        }
-        return answer(caches.Get());
-      }
-      if (tag != kUpload) return fail(kMalformed);
-      log("CompileCaches " + name + ": upload of " + std::to_string(reader.Remaining()) + " bytes");
-      while (!reader.AtEnd()) {
-        std::uint32_t nameSize = 0, frameSize = 0, revision = 0;
-        Bytes revisionBytes, frame;
-        if (!reader.U32(nameSize) || !reader.Take(nameSize, revisionBytes) || !reader.U32(frameSize) ||
-            !reader.Take(frameSize, frame) || !Reader(revisionBytes).U32(revision) || nameSize != 4)
-          return fail(kMalformed);
-        const Vantor::Array<unsigned char> unpacked = Vantor::Data::Decompress(
-            Vantor::Data::kLZO, {frame.data(), static_cast<unsigned int>(frame.size())});
-        const bool current = !events.empty() && revision == events.back().first &&
-                             unpacked.GetSize() == full.size() &&
-                             std::memcmp(unpacked.GetData(), full.data(), full.size()) == 0;
-        if (!current) return fail(kMalformed);
-        if (!mStore.PutCache(space, repository, revision,
-                             std::string(reinterpret_cast<const char*>(frame.data()), frame.size())))
-          return fail(kNotStored);
-        Note(user, "CompileCaches " + where + " stored the cache of revision " + std::to_string(revision));
-        log("CompileCaches " + name + " cache of revision " + std::to_string(revision));
-      }
-      caches.U32(kUpload);
-      return answer(caches.Get());
-    }
-    default: {
-      if (level < 0) return fail(kNotAllowed);
-      std::uint32_t hash = 0, revision = 0, keyCount = 0;
-      if (!reader.U32(hash) || !reader.U32(revision) || !reader.U32(keyCount) || keyCount > reader.Remaining() / 4)
-        return fail(kMalformed);
-      std::vector<std::uint32_t> keys(keyCount);
-      for (std::uint32_t& key : keys) reader.U32(key);
-      if (!reader.AtEnd()) return fail(kMalformed);
-      const std::uint32_t current = SchemaHash(*schema);
-      std::string line = "Synchronise " + name + " from revision " + std::to_string(revision) + " with hash " +
-                         NameOfKey(hash) + " keys";
-      for (const std::uint32_t key : keys) {
-        line += ' ';
-        line += NameOfKey(key);
-      }
-      log(line);
-      const std::uint32_t latest = mStore.GetLatestRevision(space, repository);
-      Writer content;
-      content.U32(latest);
-      content.U32(keyCount);
-      for (const std::uint32_t key : keys) content.U32(key);
-      if (hash != current) {
-        content.U32(kSchemaBlock);
-        content.U32(current);
-        content.U32(static_cast<std::uint32_t>(schema->size()));
-        content.Append(std::string_view(*schema));
-      }
-      if (latest != revision) {
-        // A client past the latest revision (its store was replaced) starts over.
-        const std::uint32_t from = revision > latest ? 0 : revision;
-        Writer replay;
-        replay.U32(latest);
-        if (from == 0) WriteSyncEvent(replay, Action{}, keys);
-        const auto cache = from == 0 ? mStore.GetCache(space, repository) : std::nullopt;
-        if (cache && cache->first == latest) {
-          // The cache is the compiled full log in the stored form, which is sent in the
-          // form of the answer's keys.
-          const Vantor::Array<unsigned char> unpacked = Vantor::Data::Decompress(
-              Vantor::Data::kLZO, {reinterpret_cast<const unsigned char*>(cache->second.data()),
-                                   static_cast<unsigned int>(cache->second.size())});
-          std::vector<Action> stored;
-          if (unpacked.GetSize() < 4 || !ReadEvents(Bytes(unpacked.GetData() + 4, unpacked.GetSize() - 4), stored))
-            return fail(kNotStored);
-          for (const Action& event : stored) WriteSyncEvent(replay, event, keys);
-          const Vantor::Array<unsigned char> frame = Vantor::Data::Compress(
-              Vantor::Data::kLZO, {replay.Get().data(), static_cast<unsigned int>(replay.Get().size())});
-          content.U32(kCacheBlock);
-          content.U32(frame.GetSize());
-          content.Append(Bytes(frame.GetData(), frame.GetSize()));
-          log("Cache of " + name + " sent at revision " + std::to_string(latest));
-        } else {
-          // Only the logs the client misses, and none a write stored since latest was read.
-          for (const auto& [at, stored] : mStore.GetEvents(space, repository, from, latest)) {
-            std::vector<Action> actions;
-            if (!ReadEvents(AsBytes(stored), actions)) return fail(kNotStored);
-            for (const Action& event : actions) WriteSyncEvent(replay, event, keys);
-          }
-          content.U32(kEventsBlock);
-          content.U32(static_cast<std::uint32_t>(replay.Get().size()));
-          content.Append(replay.Get());
-          log("Events of " + name + " sent from revision " + std::to_string(from) + " to " + std::to_string(latest));
-        }
-      }
-      return answer(content.Get());
-    }
+                                                   const Chunk& request, RequestAnswer& answer) {
+  const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                    [&request](const auto& entry) { return entry.first == request.key; });
+  if (command == std::end(kCommands)) return std::nullopt;
+  const std::function<void(std::string_view)> note = [this, user](std::string_view what) { Note(user, what); };
+  Call call{mStore, note, space, user, request.bytes, Reader(request.bytes), 0, {}, -1, {}, {}, answer};
+  if (!call.reader.U32(call.repository)) return answer.Fail(kMalformed);
+  if (std::optional<std::string> schema = mStore.FindRepository(space, call.repository)) {
+    call.schema = std::move(*schema);
+    call.level = LevelOf(call.schema, user);
   }
+  call.name = NameOfKey(call.repository);
+  call.where = space + "/" + call.name;
+  return command->second(call);
 }
 
 }  // namespace Quarry::Server

@@ -56,25 +56,17 @@ std::string Chained(const std::string& bytes) {
 }  // namespace
 
 std::optional<bool> Service::AnswerDriveCommand(const std::string& space, std::uint32_t user, const Chunk& request,
-                                                Writer& out, std::uint32_t& count) {
+                                                RequestAnswer& reply) {
   if (request.key != kDrive) return std::nullopt;
-  const auto fail = [&out, &count](std::string_view text) {
-    Writer error;
-    error.U32(0);
-    error.Text(text);
-    out.AddChunk(kError, error.Get());
-    ++count;
-    return false;
-  };
   Reader reader(request.bytes);
   std::uint32_t repository = 0, command = 0;
   std::string folder, name;
   if (!reader.U32(repository) || !reader.U32(command) || !reader.Text(folder) || !reader.Text(name))
-    return fail(kMalformed);
+    return reply.Fail(kMalformed);
   const std::optional<std::string> schema = mStore.FindRepository(space, repository);
   const int level = schema ? LevelOf(*schema, user) : -1;
   const bool writes = command == kWrite || command == kRename || command == kDelete;
-  if (level < (writes ? 1 : 0)) return fail(kNotAllowed);
+  if (level < (writes ? 1 : 0)) return reply.Fail(kNotAllowed);
 
   Writer answer;
   answer.U32(command);
@@ -85,8 +77,8 @@ std::optional<bool> Service::AnswerDriveCommand(const std::string& space, std::u
       std::uint32_t size = 0;
       Bytes unused, bytes;
       if (!reader.U32(size) || !reader.Take(kHashSize, unused) || !reader.Take(size, bytes) || !reader.AtEnd())
-        return fail(kMalformed);
-      if (!mStore.PutFile(space, repository, folder, name, bytes)) return fail("Not Stored");
+        return reply.Fail(kMalformed);
+      if (!mStore.PutFile(space, repository, folder, name, bytes)) return reply.Fail(kNotStored);
       Note(user, "Drive " + space + "/" + NameOfKey(repository) + " wrote a file of " + std::to_string(bytes.size()) +
                      " bytes");
       break;
@@ -94,7 +86,7 @@ std::optional<bool> Service::AnswerDriveCommand(const std::string& space, std::u
     case kRead:
     case kGetURL:
     case kGetHash: {
-      if (!reader.AtEnd()) return fail(kMalformed);
+      if (!reader.AtEnd()) return reply.Fail(kMalformed);
       const auto file = mStore.GetFile(space, repository, folder, name);
       if (command == kGetHash) {
         answer.Append(std::string_view(file ? Chained(file->second) : std::string(kHashSize, '\0')));
@@ -110,25 +102,23 @@ std::optional<bool> Service::AnswerDriveCommand(const std::string& space, std::u
     }
     case kRename: {
       std::string newName;
-      if (!reader.Text(newName) || !reader.AtEnd()) return fail(kMalformed);
+      if (!reader.Text(newName) || !reader.AtEnd()) return reply.Fail(kMalformed);
       const bool renamed = mStore.RenameFile(space, repository, folder, name, newName);
       if (renamed) Note(user, "Drive " + space + "/" + NameOfKey(repository) + " renamed a file");
       answer.U8(renamed ? 1 : 0);
       break;
     }
     case kDelete: {
-      if (!reader.AtEnd()) return fail(kMalformed);
+      if (!reader.AtEnd()) return reply.Fail(kMalformed);
       const bool deleted = mStore.DeleteFile(space, repository, folder, name);
       if (deleted) Note(user, "Drive " + space + "/" + NameOfKey(repository) + " deleted a file");
       answer.U8(deleted ? 1 : 0);
       break;
     }
     default:
-      return fail(kUnknownCommand);
+      return reply.Fail(kUnknownCommand);
   }
-  out.AddChunk(kDrive, answer.Get());
-  ++count;
-  return true;
+  return reply.Give(kDrive, answer.Get());
 }
 
 std::optional<std::string> Service::GetDriveFile(std::string_view path) {

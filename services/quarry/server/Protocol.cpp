@@ -82,6 +82,20 @@ bool ReadEnvelope(Bytes body, Envelope& envelope) {
   return reader.AtEnd();
 }
 
+std::basic_string<unsigned char> WriteEnvelope(Bytes token, const std::vector<Chunk>& chunks) {
+  Writer writer;
+  writer.U32(kWebApi);
+  writer.U32(0);
+  writer.U32(kRequest);
+  writer.U32(0);
+  const Bytes kept = token.substr(0, 0xFFFF);
+  writer.U16(static_cast<std::uint16_t>(kept.size()));
+  writer.Append(kept);
+  writer.U32(static_cast<std::uint32_t>(chunks.size()));
+  for (const Chunk& chunk : chunks) writer.AddChunk(chunk.key, chunk.bytes);
+  return writer.Get();
+}
+
 bool ReadBatch(const std::vector<Chunk>& chunks, Batch& batch) {
   if (chunks.empty() || chunks[0].key != kApiHeader) return false;
   Reader header(chunks[0].bytes);
@@ -99,6 +113,61 @@ bool ReadBatch(const std::vector<Chunk>& chunks, Batch& batch) {
     batch.requests.emplace_back(number, request);
   }
   return true;
+}
+
+void AddError(Writer& out, std::string_view text) {
+  Writer error;
+  error.U32(0);
+  error.Text(text);
+  out.AddChunk(kError, error.Get());
+}
+
+void AddLog(Writer& out, std::string_view text) {
+  Writer log;
+  log.U8(kNoteLevel);
+  log.Text(text);
+  out.AddChunk(kLog, log.Get());
+}
+
+void AddMessages(Writer& out, std::uint32_t key, std::initializer_list<std::string_view> texts) {
+  Writer messages;
+  for (const std::string_view text : texts) messages.Text(text);
+  out.AddChunk(key, messages.Get());
+}
+
+bool RequestAnswer::Fail(std::string_view text) {
+  AddError(mChunks, text);
+  ++mCount;
+  return false;
+}
+
+void RequestAnswer::Log(std::string_view text) {
+  AddLog(mChunks, text);
+  ++mCount;
+}
+
+bool RequestAnswer::Give(std::uint32_t key, Bytes content) {
+  mChunks.AddChunk(key, content);
+  ++mCount;
+  return true;
+}
+
+std::string MakeChunkReply(std::uint32_t key, Bytes content) {
+  Writer chunks;
+  chunks.AddChunk(key, content);
+  return MakeReply(0, 1, chunks.Get());
+}
+
+std::string MakeErrorReply(std::string_view text) {
+  Writer chunks;
+  AddError(chunks, text);
+  return MakeReply(0, 1, chunks.Get());
+}
+
+std::string MakeMessageReply(std::uint32_t key, std::string_view text) {
+  Writer chunks;
+  AddMessages(chunks, key, {text});
+  return MakeReply(0, 1, chunks.Get());
 }
 
 std::string MakeReply(std::uint32_t result, std::uint32_t count, Bytes chunks) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,16 @@
 // A store batch is the envelope's chunks: the header chunk kApiHeader
 // ("02.2", namespace as text, a text), then pairs of a marker chunk
 // kClientMarker (4 bytes: the request number) and the request's chunk.
+//
+// The chunks a reply carries besides the commands' own answers, each
+// written by one function below:
+//
+// | chunk           | content                                   | written by  |
+// |-----------------|-------------------------------------------|-------------|
+// | kError          | 32-bit value 0, a text                    | AddError    |
+// | kLog            | 8-bit level kNoteLevel, a text            | AddLog      |
+// | a message list  | texts one after another (sign-in, account | AddMessages |
+// | (kError, ...)   | calls), read until the chunk ends         |             |
 
 namespace Quarry::Server {
 
@@ -50,6 +61,8 @@ inline constexpr std::uint32_t kCustom = 0xACAEE5A0u;
 inline constexpr std::string_view kProtocolVersion = "02.2";
 /// Requests in one batch at most: far more than one tick of a client queues.
 inline constexpr std::size_t kMaxRequests = 4096;
+/// The level of the server's "Log" chunks: a note, below the client's errors and warnings.
+inline constexpr std::uint8_t kNoteLevel = 3;
 
 /// A view of some bytes inside a body.
 using Bytes = std::basic_string_view<unsigned char>;
@@ -67,6 +80,8 @@ struct Envelope {
 /// Reads body as a request envelope: false for anything but one whose every
 /// field and chunk lies inside it, with nothing after the last chunk.
 bool ReadEnvelope(Bytes body, Envelope& envelope);
+/// The request envelope of token (cut to 65535 bytes) and chunks, as ReadEnvelope reads it.
+std::basic_string<unsigned char> WriteEnvelope(Bytes token, const std::vector<Chunk>& chunks);
 
 struct Batch {
   std::string space;
@@ -118,11 +133,44 @@ class Writer {
   std::basic_string<unsigned char> mBytes;
 };
 
+/// An "Error" chunk of text: it fails every request of the batch still unanswered.
+void AddError(Writer& out, std::string_view text);
+/// A "Log" chunk: text for the client's log.
+void AddLog(Writer& out, std::string_view text);
+/// A chunk of key holding texts as a message list.
+void AddMessages(Writer& out, std::uint32_t key, std::initializer_list<std::string_view> texts);
+
 /// A reply body of result and chunks already written one after another.
 std::string MakeReply(std::uint32_t result, std::uint32_t count, Bytes chunks);
+/// An accepted reply of the one chunk of key.
+std::string MakeChunkReply(std::uint32_t key, Bytes content);
+/// An accepted reply of one "Error" chunk of text, as a batch's error.
+std::string MakeErrorReply(std::string_view text);
+/// An accepted reply of one chunk of key holding text as a message list.
+std::string MakeMessageReply(std::uint32_t key, std::string_view text);
+
+/// The chunks that answer one request of a batch, and their count.
+class RequestAnswer {
+ public:
+  /// An "Error" chunk of text, which ends the batch: false, the value the
+  /// answering functions return for it.
+  bool Fail(std::string_view text);
+  /// A "Log" chunk of text.
+  void Log(std::string_view text);
+  /// The answer chunk of key: true, the batch goes on.
+  bool Give(std::uint32_t key, Bytes content);
+
+  const std::basic_string<unsigned char>& GetChunks() const noexcept { return mChunks.Get(); }
+  std::uint32_t GetCount() const noexcept { return mCount; }
+
+ private:
+  Writer mChunks;
+  std::uint32_t mCount = 0;
+};
 
 inline Bytes AsBytes(std::string_view text) {
   return Bytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
+inline std::string AsText(Bytes bytes) { return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()); }
 
 }  // namespace Quarry::Server

@@ -1,11 +1,11 @@
 #include "services/quarry/server/Service.h"
 
-#include "framework/core/Array.h"
 #include "framework/core/Dynamic.h"
-#include "framework/core/file/BinaryPropertySetFormat.h"
-#include "framework/core/file/ErrorHandler.h"
 #include "services/quarry/server/Access.h"
+#include "services/quarry/server/Email.h"
+#include "services/quarry/server/Host.h"
 #include "services/quarry/server/Log.h"
+#include "services/quarry/server/Record.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,32 +17,8 @@ namespace Quarry::Server {
 
 namespace {
 
-using Setter = Vantor::Data::Detail::Setter<Vantor::Array<unsigned char>>;
-
 /// The command of kAdminRequest that answers a repository's schema.
 constexpr std::string_view kSchemaCommand = "Schema";
-
-std::string Text(Bytes bytes) { return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()); }
-
-/// An accepted reply of one "Error" chunk with text, in the form of a batch's error.
-std::string ErrorReply(std::string_view text) {
-  Writer error;
-  error.U32(0);
-  error.Text(text);
-  Writer chunks;
-  chunks.AddChunk(kError, error.Get());
-  return MakeReply(0, 1, chunks.Get());
-}
-
-/// An accepted reply of one chunk of key holding text as a message list, as
-/// the account calls read their answers.
-std::string MessageReply(std::uint32_t key, std::string_view text) {
-  Writer messages;
-  messages.Text(text);
-  Writer chunks;
-  chunks.AddChunk(key, messages.Get());
-  return MakeReply(0, 1, chunks.Get());
-}
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -56,11 +32,14 @@ bool IsHexName(std::string_view name) {
   return true;
 }
 
-std::string BytesOf(Vantor::Data::Dynamic& record, std::uint32_t key) {
-  const auto* entry = Setter::Find(record, Setter::AddressOf(Vantor::Key32(key)));
-  if (!entry) return std::string();
-  const Vantor::Array<unsigned char>& bytes = entry->GetValue();
-  return std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
+/// The bytes of a name a request for an account gives, at most.
+constexpr std::uint32_t kMaxName = 254;
+
+/// text with its control bytes as "?": it goes to the administrator's terminal.
+std::string Printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return text;
 }
 
 std::vector<std::string_view> Segments(std::string_view path) {
@@ -98,20 +77,20 @@ std::optional<std::uint32_t> KeyOfName(std::string_view name) {
 
 std::string Service::Answer(Bytes body) {
   Envelope envelope;
-  if (!ReadEnvelope(body, envelope) || envelope.chunks.empty()) return ErrorReply(kMalformed);
+  if (!ReadEnvelope(body, envelope) || envelope.chunks.empty()) return MakeErrorReply(kMalformed);
   const Chunk& first = envelope.chunks[0];
   const bool alone = envelope.chunks.size() == 1;
   if (first.key == kSignIn && alone) return SignIn(first);
   if (first.key == kSignOut && alone) return SignOut(envelope);
-  if (first.key == kNewAccount && alone) return MessageReply(kError, kNoNewAccounts);
+  if (first.key == kNewAccount && alone) return AskForAccount(first);
   if (first.key == kApiHeader) return AnswerBatch(envelope);
   if (first.key == kCustom && alone) return AnswerCustom(envelope);
-  return ErrorReply(kMalformed);
+  return MakeErrorReply(kMalformed);
 }
 
 std::optional<std::uint32_t> Service::UserOf(Bytes token) {
   if (token.empty()) return 0;
-  return mStore.CheckToken(Text(token));
+  return mStore.CheckToken(AsText(token));
 }
 
 void Service::Note(std::uint32_t user, std::string_view what) {
@@ -124,110 +103,116 @@ void Service::Note(std::uint32_t user, std::string_view what) {
 
 std::string Service::SignIn(const Chunk& chunk) {
   Vantor::Data::Dynamic credentials;
-  if (!Vantor::File::ibinary.OnUnpack({chunk.bytes.data(), static_cast<unsigned int>(chunk.bytes.size())}, credentials,
-                                      Vantor::File::ErrorHandler()))
-    return MessageReply(kError, kWrongSignIn);
-  const std::string email = BytesOf(credentials, kUserName);
+  if (!UnpackRecord(chunk.bytes, credentials)) return MakeMessageReply(kError, kWrongSignIn);
+  const std::string email = GetField(credentials, kUserName);
   const auto now = SignInLimit::Clock::now();
   if (const SignInLimit::Milliseconds closed = mShared.signIns.Closed(mPeer, email, now); closed.count() > 0) {
     Log("a sign-in as " + email + " from " + mPeer + " refused: too many failures");
     const long long seconds = (closed.count() + 999) / 1000;
-    return MessageReply(
+    return MakeMessageReply(
         kError, std::string(kSignInsClosed) + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds"));
   }
-  const std::optional<std::uint32_t> user = mStore.CheckPassword(email, BytesOf(credentials, kPassword));
+  const std::optional<std::uint32_t> user = mStore.CheckPassword(email, GetField(credentials, kPassword));
   if (!user) {
     mShared.signIns.Failed(mPeer, email, now);
     Log("a sign-in as " + email + " from " + mPeer + " failed");
-    return MessageReply(kError, kWrongSignIn);
+    return MakeMessageReply(kError, kWrongSignIn);
   }
   mShared.signIns.Succeeded(mPeer, email);
   Note(*user, "signed in");
-  Writer chunks;
-  chunks.AddChunk(0, AsBytes(mStore.NewToken(*user, mShared.tokenLifetime)));
-  return MakeReply(0, 1, chunks.Get());
+  return MakeChunkReply(0, AsBytes(mStore.NewToken(*user, mShared.tokenLifetime)));
 }
 
 std::string Service::SignOut(const Envelope& envelope) {
-  if (const std::optional<std::uint32_t> user = mStore.EndToken(Text(envelope.token))) Note(*user, "signed out");
-  Writer chunks;
-  chunks.AddChunk(kSignOut, Bytes());
-  return MakeReply(0, 1, chunks.Get());
+  if (const std::optional<std::uint32_t> user = mStore.EndToken(AsText(envelope.token))) Note(*user, "signed out");
+  return MakeChunkReply(kSignOut, Bytes());
+}
+
+std::string Service::AskForAccount(const Chunk& chunk) {
+  Reader reader(chunk.bytes);
+  std::string texts[3];
+  for (std::string& text : texts) {
+    std::uint32_t size = 0;
+    Bytes bytes;
+    if (!reader.U32(size) || size > kMaxName || !reader.Take(size, bytes)) return MakeMessageReply(kError, kMalformed);
+    text = AsText(bytes);
+  }
+  if (!reader.AtEnd()) return MakeMessageReply(kError, kMalformed);
+  const std::string& email = texts[0];
+  if (!IsEmail(email)) return MakeMessageReply(kError, kNoEmail);
+  // The same answer whether or not the address has an account: it tells nobody which have one.
+  switch (mStore.AddRequest(email, Printable(texts[1] + " " + texts[2]), KeyOfAddress(mPeer))) {
+    case Store::Asked::kStored:
+      Log("an account for " + email + " asked for from " + mPeer);
+      return MakeMessageReply(kNewAccount, kRequestSent);
+    case Store::Asked::kKnown:
+      return MakeMessageReply(kNewAccount, kRequestSent);
+    case Store::Asked::kFull:
+      Log("an account for " + email + " asked for from " + mPeer + " refused: too many requests");
+      return MakeMessageReply(kError, kRequestsFull);
+    case Store::Asked::kFailed:
+      break;
+  }
+  return MakeMessageReply(kError, kNotStored);
 }
 
 std::string Service::AnswerBatch(const Envelope& envelope) {
   Batch batch;
-  if (!ReadBatch(envelope.chunks, batch)) return ErrorReply(kMalformed);
+  if (!ReadBatch(envelope.chunks, batch)) return MakeErrorReply(kMalformed);
   const std::optional<std::uint32_t> user = UserOf(envelope.token);
-  if (!user) return ErrorReply(kAccessDenied);
+  if (!user) return MakeErrorReply(kAccessDenied);
   std::ostringstream line;
   line << "batch of " << batch.space << ":";
   for (const auto& request : batch.requests) line << " " << request.first;
-  Writer log;
-  log.U8(3);
-  log.Text(line.str());
   Writer out;
-  out.AddChunk(kLog, log.Get());
+  AddLog(out, line.str());
   std::uint32_t count = 1;
   for (const auto& [number, request] : batch.requests) {
-    Writer marker;
-    marker.U32(number);
-    Writer answer;
-    std::uint32_t answered = 0;
-    const bool goOn = AnswerRequest(batch.space, *user, request, answer, answered);
-    if (answered != 0 && goOn) {
+    RequestAnswer answer;
+    const bool goOn = AnswerRequest(batch.space, *user, request, answer);
+    if (answer.GetCount() != 0 && goOn) {
+      Writer marker;
+      marker.U32(number);
       out.AddChunk(kClientMarker, marker.Get());
       ++count;
     }
-    out.Append(answer.Get());
-    count += answered;
+    out.Append(answer.GetChunks());
+    count += answer.GetCount();
     if (!goOn) break;
   }
   return MakeReply(0, count, out.Get());
 }
 
-bool Service::AnswerRequest(const std::string& space, std::uint32_t user, const Chunk& request, Writer& out,
-                            std::uint32_t& count) {
-  const auto fail = [&out, &count](std::string_view text) {
-    Writer error;
-    error.U32(0);
-    error.Text(text);
-    out.AddChunk(kError, error.Get());
-    count = 1;
-    return false;
-  };
-  if (request.key == kGetRepositories) {
-    Writer entries;
-    for (const auto& [key, schema] : mStore.GetRepositories(space)) {
-      entries.U32(key);
-      entries.U32(static_cast<std::uint32_t>(schema.size()));
-      entries.Append(std::string_view(schema));
-    }
-    out.AddChunk(kGetRepositories, entries.Get());
-    count = 1;
-    return true;
-  }
-  if (request.key == kAdminRequest) {
-    Reader reader(request.bytes);
-    std::string command;
-    std::uint32_t key = 0;
-    if (!reader.Text(command) || !reader.U32(key)) return fail(kMalformed);
-    const Bytes rest = reader.Rest();
-    Vantor::Data::Dynamic arguments;
-    if (!Vantor::File::ibinary.OnUnpack({rest.data(), static_cast<unsigned int>(rest.size())}, arguments,
-                                        Vantor::File::ErrorHandler()))
-      return fail(kMalformed);
-    if (command != kSchemaCommand) return fail(kUnknownCommand);
-    const std::optional<std::string> schema = mStore.FindRepository(space, key);
-    if (!schema || !Grants(*schema, user, kAdminLevel)) return fail(kNotAllowed);
-    out.AddChunk(kAdminRequest, AsBytes(*schema));
-    count = 1;
-    return true;
-  }
-  if (const std::optional<bool> goOn = AnswerDatabaseCommand(space, user, request, out, count)) return *goOn;
-  if (const std::optional<bool> goOn = AnswerDriveCommand(space, user, request, out, count)) return *goOn;
+bool Service::AnswerRequest(const std::string& space, std::uint32_t user, const Chunk& request, RequestAnswer& answer) {
+  if (request.key == kGetRepositories) return ListRepositories(space, answer);
+  if (request.key == kAdminRequest) return AnswerAdminRequest(space, user, request, answer);
+  if (const std::optional<bool> goOn = AnswerDatabaseCommand(space, user, request, answer)) return *goOn;
+  if (const std::optional<bool> goOn = AnswerDriveCommand(space, user, request, answer)) return *goOn;
   // Commands of other services: no answer, which a client takes as none.
   return true;
+}
+
+bool Service::ListRepositories(const std::string& space, RequestAnswer& answer) {
+  Writer entries;
+  for (const auto& [key, schema] : mStore.GetRepositories(space)) {
+    entries.U32(key);
+    entries.U32(static_cast<std::uint32_t>(schema.size()));
+    entries.Append(std::string_view(schema));
+  }
+  return answer.Give(kGetRepositories, entries.Get());
+}
+
+bool Service::AnswerAdminRequest(const std::string& space, std::uint32_t user, const Chunk& request, RequestAnswer& answer) {
+  Reader reader(request.bytes);
+  std::string command;
+  std::uint32_t key = 0;
+  Vantor::Data::Dynamic arguments;
+  if (!reader.Text(command) || !reader.U32(key) || !UnpackRecord(reader.Rest(), arguments))
+    return answer.Fail(kMalformed);
+  if (command != kSchemaCommand) return answer.Fail(kUnknownCommand);
+  const std::optional<std::string> schema = mStore.FindRepository(space, key);
+  if (!schema || !Grants(*schema, user, kAdminLevel)) return answer.Fail(kNotAllowed);
+  return answer.Give(kAdminRequest, AsBytes(*schema));
 }
 
 std::optional<std::string> Service::GetChunk(std::string_view path) {

@@ -22,7 +22,8 @@ namespace Quarry::Server {
 /// |-------------|-----------------------------------------------------------------|
 /// | kSignIn     | a chunk of key 0 holding a new token, or kError with a text     |
 /// | kSignOut    | kSignOut, empty: the envelope's token has ended                 |
-/// | kNewAccount | kError: accounts are made by the server's administrator         |
+/// | kNewAccount | kNewAccount, a message: the request went to the administrator, |
+/// |             | who makes the account (Store::AddRequest); or kError with a text |
 /// | kApiHeader  | a "Log" chunk naming the request numbers, then per answered     |
 /// |             | request its marker and one answer chunk; "Error" ends it        |
 /// | kCustom     | one kCustom chunk: the command's reply record (CustomCommands)  |
@@ -80,9 +81,14 @@ class Service {
   static constexpr std::string_view kMalformed = "Malformed Request";
   static constexpr std::string_view kNotAllowed = "Not Allowed";
   static constexpr std::string_view kUnknownCommand = "Unknown Command";
+  static constexpr std::string_view kNotStored = "Not Stored";
   static constexpr std::string_view kWrongSignIn = "Wrong e-mail address or password";
   static constexpr std::string_view kSignInsClosed = "Too many failed sign-ins: try again in ";
-  static constexpr std::string_view kNoNewAccounts = "Accounts are made by the server's administrator";
+  static constexpr std::string_view kRequestSent =
+      "Your request went to the server's administrator, who makes your account and gives you its password";
+  static constexpr std::string_view kNoEmail = "This is no e-mail address";
+  static constexpr std::string_view kRequestsFull =
+      "The server takes no more requests for accounts now: ask its administrator";
   static constexpr std::string_view kNoName = "A product needs a name";
   static constexpr std::string_view kProductCreated = "Product created: ";
   static constexpr std::string_view kAmbiguous = "More than one repository has this key";
@@ -90,6 +96,9 @@ class Service {
  private:
   std::string SignIn(const Chunk& chunk);
   std::string SignOut(const Envelope& envelope);
+  /// A request for an account: an e-mail address, a first and a last name,
+  /// each a 32-bit length and the bytes.
+  std::string AskForAccount(const Chunk& chunk);
   /// The custom call of a body whose only chunk is kCustom (CustomCommands.cpp).
   std::string AnswerCustom(const Envelope& envelope);
   std::string AnswerBatch(const Envelope& envelope);
@@ -97,14 +106,16 @@ class Service {
   /// Compact, CompileCaches, Synchronise), each under the access lists of
   /// the repository its first word names: whether the batch goes on (false
   /// after an "Error" chunk); nothing when request is none of them.
-  std::optional<bool> AnswerDatabaseCommand(const std::string& space, std::uint32_t user, const Chunk& request, Writer& out,
-                             std::uint32_t& count);
+  std::optional<bool> AnswerDatabaseCommand(const std::string& space, std::uint32_t user, const Chunk& request,
+                                            RequestAnswer& answer);
   /// The Drive command (DriveCommands.cpp); nothing for another.
   std::optional<bool> AnswerDriveCommand(const std::string& space, std::uint32_t user, const Chunk& request,
-                                         Writer& out, std::uint32_t& count);
-  /// Appends the answer of one request; false after an "Error" chunk.
-  bool AnswerRequest(const std::string& space, std::uint32_t user, const Chunk& request, Writer& out,
-                     std::uint32_t& count);
+                                         RequestAnswer& answer);
+  /// The answer of one request; false after an "Error" chunk.
+  bool AnswerRequest(const std::string& space, std::uint32_t user, const Chunk& request, RequestAnswer& answer);
+  /// The answers of kGetRepositories and kAdminRequest.
+  bool ListRepositories(const std::string& space, RequestAnswer& answer);
+  bool AnswerAdminRequest(const std::string& space, std::uint32_t user, const Chunk& request, RequestAnswer& answer);
   /// The user of a token; nothing for an unknown or ended one, 0 for none.
   std::optional<std::uint32_t> UserOf(Bytes token);
   /// Logs what user did: "account <id> <e-mail> from <peer>: what".

@@ -1,40 +1,38 @@
 #include "services/quarry/server/SignInLimit.h"
 
+#include "services/quarry/server/Email.h"
+#include "services/quarry/server/Host.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace Quarry::Server {
 
-namespace {
-
-/// Addresses differ in letter case only in how they were typed.
-std::string AccountKey(const std::string& email) {
-  std::string key = email;
-  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return key;
+std::string SignInLimit::PairKey(const std::string& address, const std::string& email) {
+  // No e-mail address holds a space.
+  return KeyOfAddress(address) + " " + FoldEmail(email);
 }
-
-}  // namespace
 
 SignInLimit::Milliseconds SignInLimit::Closed(const std::string& address, const std::string& email,
                                               Clock::time_point now) {
   const std::lock_guard<std::mutex> lock(mMutex);
-  return std::max(Remaining(mByAddress, address, now), Remaining(mByAccount, AccountKey(email), now));
+  return std::max(Remaining(mByAddress, KeyOfAddress(address), now),
+                  Remaining(mByPair, PairKey(address, email), now));
 }
 
 void SignInLimit::Failed(const std::string& address, const std::string& email, Clock::time_point now) {
   const std::lock_guard<std::mutex> lock(mMutex);
-  Fail(mByAddress, address, now);
-  Fail(mByAccount, AccountKey(email), now);
+  Fail(mByAddress, KeyOfAddress(address), kFreeAddressFailures, now);
+  Fail(mByPair, PairKey(address, email), kFreeFailures, now);
 }
 
 void SignInLimit::Succeeded(const std::string& address, const std::string& email) {
   const std::lock_guard<std::mutex> lock(mMutex);
-  mByAddress.erase(address);
-  mByAccount.erase(AccountKey(email));
+  // The address's own count stays: a sign-in to an account of its own must
+  // not let it guess at others' on and on.
+  mByPair.erase(PairKey(address, email));
 }
 
-void SignInLimit::Fail(Counts& counts, const std::string& key, Clock::time_point now) {
+void SignInLimit::Fail(Counts& counts, const std::string& key, unsigned int free, Clock::time_point now) {
   auto found = counts.find(key);
   if (found != counts.end() && Forgotten(found->second, now)) found->second = Count{};
   if (found == counts.end()) {
@@ -43,8 +41,8 @@ void SignInLimit::Fail(Counts& counts, const std::string& key, Clock::time_point
   }
   Count& count = found->second;
   count.last = now;
-  if (++count.failures <= kFreeFailures) return;
-  const unsigned int doublings = std::min(count.failures - kFreeFailures - 1, 20u);
+  if (++count.failures <= free) return;
+  const unsigned int doublings = std::min(count.failures - free - 1, 20u);
   count.closedUntil = now + std::min<Milliseconds>(mFirstDelay * (1ll << doublings), kMaxDelay);
 }
 

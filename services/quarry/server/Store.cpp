@@ -8,15 +8,17 @@
 #include <openssl/sha.h>
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 
 namespace Quarry::Server {
 
 namespace {
 
-/// The tables of layout version 1.
+/// The tables of layout version 2.
 constexpr const char* kTables = R"(
 CREATE TABLE IF NOT EXISTS accounts (id INTEGER PRIMARY KEY, email TEXT UNIQUE NOT NULL,
                                      salt BLOB NOT NULL, digest BLOB NOT NULL);
@@ -37,8 +39,15 @@ CREATE TABLE IF NOT EXISTS chunks (space TEXT NOT NULL, repository INTEGER NOT N
 CREATE TABLE IF NOT EXISTS drive (id INTEGER PRIMARY KEY, space TEXT NOT NULL, repository INTEGER NOT NULL,
                                   folder BLOB NOT NULL, name BLOB NOT NULL, bytes BLOB NOT NULL,
                                   UNIQUE (space, repository, folder, name));
+CREATE TABLE IF NOT EXISTS requests (email TEXT PRIMARY KEY COLLATE NOCASE, name TEXT NOT NULL,
+                                     address TEXT NOT NULL, made INTEGER NOT NULL);
 )";
-constexpr int kLayoutVersion = 1;
+constexpr int kLayoutVersion = 2;
+/// The account of an e-mail address in any letter case (NOCASE folds ASCII
+/// letters, as FoldEmail does); of two that a store made before kept apart
+/// by case alone, the one of the very spelling, else the oldest.
+constexpr const char* kFindAccount =
+    "SELECT id, salt, digest FROM accounts WHERE email = ?1 COLLATE NOCASE ORDER BY email = ?1 DESC, id LIMIT 1";
 /// The counter of account ids: the highest ever given.
 constexpr const char* kAccountCounter = "account";
 
@@ -48,6 +57,8 @@ constexpr int kSaltSize = 16;
 constexpr int kDigestSize = 32;
 /// Random bytes of a token after the user's id.
 constexpr int kTokenBody = 24;
+/// The header of each page's frame in the write-ahead log.
+constexpr std::size_t kFrameHeader = 24;
 
 /// Holds the process's one writer: the workers' connections queue here
 /// rather than meet SQLite's busy wait, which sleeps whole milliseconds. An
@@ -159,6 +170,42 @@ bool Equal(const std::string& a, const std::string& b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+/// The table of the files a backup carries beside the store.
+constexpr const char* kFilesTable = "CREATE TABLE server_files (name TEXT PRIMARY KEY, bytes BLOB NOT NULL)";
+
+/// Makes path an empty file that its owner alone may read and write.
+bool MakePrivateFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file || std::fclose(file) != 0) return false;
+  std::error_code error;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
+  return !error;
+}
+
+/// Opens the backup at path to read, as a file nothing changes: without
+/// locks and without the log and shared memory files a store in WAL mode
+/// makes beside it (which a backup made before had), so that it neither
+/// leaves files beside the backup nor needs to write where it lies. A copy
+/// of a store with its log beside it is read with its log.
+bool OpenBackup(const std::string& path, sqlite3*& backup) {
+  if (std::filesystem::exists(path + "-wal"))
+    return sqlite3_open_v2(path.c_str(), &backup, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+      uri.push_back(c);
+      continue;
+    }
+    uri += '%';
+    uri.push_back(kDigits[byte >> 4]);
+    uri.push_back(kDigits[byte & 15]);
+  }
+  uri += "?immutable=1";
+  return sqlite3_open_v2(uri.c_str(), &backup, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK;
+}
+
 /// Runs a copy from one open database to another in one step, so the copy
 /// is of one moment of the source; what went wrong otherwise.
 std::optional<std::string> Copy(sqlite3* from, sqlite3* to) {
@@ -173,12 +220,30 @@ std::optional<std::string> Copy(sqlite3* from, sqlite3* to) {
 
 }  // namespace
 
-Store::Store(const std::string& path) {
+Store::Store(const std::string& path, std::size_t logLimit) : mLogLimit(logLimit) {
   const bool opened = sqlite3_open(path.c_str(), &mDatabase) == SQLITE_OK;
   if (opened) sqlite3_busy_timeout(mDatabase, kBusyWait);
-  if (!opened || !Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0") ||
-      !Upgrade())
+  // The log left after it starts over is cut back to the limit.
+  const std::string settings = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=" +
+                               std::to_string(logLimit);
+  if (!opened || !Execute(settings.c_str()) || !Upgrade()) {
     Close();
+    return;
+  }
+  Statement pageSize(*this, "PRAGMA page_size");
+  mFrameSize = (pageSize.Step() ? static_cast<std::size_t>(pageSize.Integer(0)) : 4096) + kFrameHeader;
+  // In place of SQLite's own checkpoint after commits (wal_autocheckpoint).
+  sqlite3_wal_hook(mDatabase, &Store::OnCommit, this);
+}
+
+int Store::OnCommit(void* self, sqlite3* database, const char*, int pages) {
+  const Store& store = *static_cast<Store*>(self);
+  // The committing writer still holds the writers' turn, so no other write
+  // of this process adds to the log while it is copied. Should a reader
+  // hold it past the busy wait, the next write tries again.
+  if (static_cast<std::size_t>(pages) * store.mFrameSize >= store.mLogLimit)
+    sqlite3_wal_checkpoint_v2(database, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+  return SQLITE_OK;
 }
 
 Store::~Store() { Close(); }
@@ -207,7 +272,7 @@ bool Store::Upgrade() {
     done = (!old || (Execute("ALTER TABLE chunks RENAME TO chunks_0") &&
                      Execute("ALTER TABLE tokens ADD COLUMN expires INTEGER NOT NULL DEFAULT 0"))) &&
            Execute(kTables) && (!old || (MoveChunksOfVersion0() && Execute("DROP TABLE chunks_0"))) &&
-           Execute("PRAGMA user_version = 1");
+           Execute(("PRAGMA user_version = " + std::to_string(kLayoutVersion)).c_str());
   }
   if (done && Execute("COMMIT")) return true;
   Execute("ROLLBACK");
@@ -228,12 +293,16 @@ bool Store::MoveChunksOfVersion0() {
 }
 
 std::optional<std::uint32_t> Store::AddAccount(const std::string& email, const std::string& password) {
-  if (FindAccount(email)) return std::nullopt;
   const std::string salt = Random(kSaltSize);
   // The digest is made before the writer's turn: nobody waits for it.
   const std::string digest = Digest(salt, password);
   const Writing writing;
   if (!Execute("BEGIN IMMEDIATE")) return std::nullopt;
+  // Looked for inside the transaction: no other process adds it meanwhile.
+  if (FindAccount(email)) {
+    Execute("ROLLBACK");
+    return std::nullopt;
+  }
   Statement highest(*this,
                     "SELECT MAX(COALESCE((SELECT value FROM counters WHERE name = ?), 0), "
                     "COALESCE((SELECT MAX(id) FROM accounts), 0))");
@@ -275,7 +344,7 @@ std::vector<Store::Account> Store::GetAccounts() {
 }
 
 std::optional<std::uint32_t> Store::FindAccount(const std::string& email) {
-  Statement query(*this, "SELECT id FROM accounts WHERE email = ?");
+  Statement query(*this, kFindAccount);
   if (!query.Bind(email).Step()) return std::nullopt;
   return static_cast<std::uint32_t>(query.Integer(0));
 }
@@ -321,6 +390,44 @@ bool Store::RemoveAccount(std::uint32_t id) {
   return false;
 }
 
+Store::Asked Store::AddRequest(const std::string& email, const std::string& name, const std::string& address) {
+  const Writing writing;
+  if (!Execute("BEGIN IMMEDIATE")) return Asked::kFailed;
+  const auto count = [this](const char* sql, const std::string& value) {
+    Statement query(*this, sql);
+    if (!value.empty()) query.Bind(value);
+    return query.Step() ? query.Integer(0) : kMaxRequests;
+  };
+  Asked asked = Asked::kStored;
+  if (FindAccount(email) || count("SELECT COUNT(*) FROM requests WHERE email = ?", email) != 0)
+    asked = Asked::kKnown;
+  else if (count("SELECT COUNT(*) FROM requests WHERE address = ?", address) >= kRequestsPerAddress ||
+           count("SELECT COUNT(*) FROM requests", std::string()) >= kMaxRequests)
+    asked = Asked::kFull;
+  else if (!Statement(*this, "INSERT INTO requests (email, name, address, made) VALUES (?, ?, ?, ?)")
+                .Bind(email)
+                .Bind(name)
+                .Bind(address)
+                .Bind(Now())
+                .Run())
+    asked = Asked::kFailed;
+  if (asked == Asked::kStored && Execute("COMMIT")) return asked;
+  Execute("ROLLBACK");
+  return asked == Asked::kStored ? Asked::kFailed : asked;
+}
+
+std::vector<Store::Request> Store::GetRequests() {
+  Statement query(*this, "SELECT email, name, address, made FROM requests ORDER BY made, email");
+  std::vector<Request> requests;
+  while (query.Step()) requests.push_back(Request{query.Blob(0), query.Blob(1), query.Blob(2), query.Integer(3)});
+  return requests;
+}
+
+bool Store::RemoveRequest(const std::string& email) {
+  const Writing writing;
+  return Statement(*this, "DELETE FROM requests WHERE email = ?").Bind(email).Run() && sqlite3_changes(mDatabase) > 0;
+}
+
 std::optional<std::uint32_t> Store::CheckPassword(const std::string& email, const std::string& password) {
   // An address without an account is checked against a salt of its own and
   // a digest no password gives: the same work, the same refusal.
@@ -330,7 +437,7 @@ std::optional<std::uint32_t> Store::CheckPassword(const std::string& email, cons
   std::string salt = kNobodysSalt, stored = kNobodysDigest;
   {
     // The statement ends before the digest, so that no read stays open through it.
-    Statement query(*this, "SELECT id, salt, digest FROM accounts WHERE email = ?");
+    Statement query(*this, kFindAccount);
     if (query.Bind(email).Step()) {
       id = static_cast<std::uint32_t>(query.Integer(0));
       salt = query.Blob(1);
@@ -642,35 +749,64 @@ bool Store::DeleteFile(const std::string& space, std::uint32_t repository, const
 
 void Store::Checkpoint() { sqlite3_wal_checkpoint_v2(mDatabase, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); }
 
-std::optional<std::string> Store::Backup(const std::string& target) {
+std::optional<std::string> Store::Backup(const std::string& target, const Files& files) {
   // The copy is made beside the target and takes its name once whole, so
-  // that a backup cut short never passes for one.
+  // that a backup cut short never passes for one; it is its owner's alone
+  // before anything goes into it (SQLite gives its journal the same mode).
   const std::string partial = target + ".partial";
   std::remove(partial.c_str());
-  sqlite3* copy = nullptr;
   std::optional<std::string> failure;
+  if (!MakePrivateFile(partial)) return "cannot make " + partial;
+  sqlite3* copy = nullptr;
   if (sqlite3_open(partial.c_str(), &copy) != SQLITE_OK)
     failure = std::string(sqlite3_errmsg(copy));
   else
     failure = Copy(mDatabase, copy);
+  // The copy took the store's log mode: a backup reads whole as one file without a log beside it.
+  if (!failure && (sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK ||
+                   sqlite3_exec(copy, kFilesTable, nullptr, nullptr, nullptr) != SQLITE_OK))
+    failure = std::string(sqlite3_errmsg(copy));
+  for (const auto& [name, bytes] : files) {
+    if (failure) break;
+    Statement insert(copy, "INSERT INTO server_files (name, bytes) VALUES (?, ?)");
+    if (!insert.Bind(name).BindBlob(bytes).Run()) failure = std::string(sqlite3_errmsg(copy));
+  }
   if (sqlite3_close(copy) != SQLITE_OK && !failure) failure = "the copy did not close";
   if (!failure && std::rename(partial.c_str(), target.c_str()) != 0) failure = "cannot name the copy " + target;
   if (failure) std::remove(partial.c_str());
   return failure;
 }
 
+bool Store::IsStore(sqlite3* database) {
+  return Statement(database, "SELECT space, key, schema FROM repositories LIMIT 0").Run() &&
+         Statement(database, "SELECT id, email FROM accounts LIMIT 0").Run();
+}
+
+std::optional<Store::Files> Store::ReadBackupFiles(const std::string& source) {
+  sqlite3* backup = nullptr;
+  std::optional<Files> files;
+  if (OpenBackup(source, backup) && IsStore(backup)) {
+    files.emplace();
+    Statement query(backup, "SELECT name, bytes FROM server_files ORDER BY name");
+    while (query.Step()) files->emplace_back(query.Blob(0), query.Blob(1));
+  }
+  sqlite3_close(backup);
+  return files;
+}
+
 std::optional<std::string> Store::Restore(const std::string& source) {
   const Writing writing;
   sqlite3* backup = nullptr;
   std::optional<std::string> failure;
-  if (sqlite3_open_v2(source.c_str(), &backup, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+  if (!OpenBackup(source, backup))
     failure = std::string(sqlite3_errmsg(backup));
-  else if (!Statement(backup, "SELECT space, key, schema FROM repositories LIMIT 0").Run() ||
-           !Statement(backup, "SELECT id, email FROM accounts LIMIT 0").Run())
+  else if (!IsStore(backup))
     failure = source + " is no store of quarry-server";
   else
     failure = Copy(backup, mDatabase);
   sqlite3_close(backup);
+  // The files stay out of the store, which the server and its commands open.
+  if (!failure && !Execute("DROP TABLE IF EXISTS server_files")) failure = "the restored store keeps its backup's files";
   // A backup of an earlier layout is brought up to date like any file.
   if (!failure && !Upgrade()) failure = "the restored store cannot be brought to this layout";
   return failure;

@@ -111,9 +111,11 @@ class QuarryServer {
     Start();
   }
   ~QuarryServer() {
+    // Its folder goes once it has ended: a server still closing its files
+    // used to outlive the test and leave the folder half removed.
     mServer->Terminate();
+    mServer->Wait();
     mServer = Vantor::Reference<Vantor::System::Task>();
-    // The server may still be closing its files.
     std::error_code ignored;
     if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
   }

@@ -36,17 +36,9 @@ struct Server {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Server server;
   using namespace Quarry::Server;
-  Writer body;
-  body.U32(kWebApi);
-  body.U32(0);
-  body.U32(kRequest);
-  body.U32(0);
-  body.Text(server.token);
-  body.U32(1);
   // A copy of exactly the input on the heap, so the sanitizer sees any read past it.
   const std::basic_string<unsigned char> chunk(data, size);
-  body.AddChunk(kCustom, chunk);
-  const std::string reply = server.service.Answer(body.Get());
+  const std::string reply = server.service.Answer(WriteEnvelope(AsBytes(server.token), {Chunk{kCustom, chunk}}));
   Reader reader(AsBytes(reply));
   std::uint32_t magic = 0, result = 0, count = 0, key = 0;
   Vantor::Fuzz::Check(reader.U32(magic) && reader.U32(result) && reader.U32(count) && reader.U32(key) &&

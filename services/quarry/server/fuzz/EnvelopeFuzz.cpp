@@ -14,20 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::basic_string<unsigned char> body(data, size);
   Quarry::Server::Envelope envelope;
   if (!Quarry::Server::ReadEnvelope(body, envelope)) return 0;
-  Quarry::Server::Writer writer;
-  writer.U32(Quarry::Server::kWebApi);
-  writer.U32(0);
-  writer.U32(Quarry::Server::kRequest);
-  writer.U32(0);
-  writer.U16(static_cast<std::uint16_t>(envelope.token.size()));
-  writer.Append(envelope.token);
-  writer.U32(static_cast<std::uint32_t>(envelope.chunks.size()));
-  for (const Quarry::Server::Chunk& chunk : envelope.chunks) {
+  for (const Quarry::Server::Chunk& chunk : envelope.chunks)
     Vantor::Fuzz::Check(chunk.bytes.empty() || (chunk.bytes.data() >= body.data() &&
                                                 chunk.bytes.data() + chunk.bytes.size() <= body.data() + body.size()),
                         "a chunk lies inside the body");
-    writer.AddChunk(chunk.key, chunk.bytes);
-  }
-  Vantor::Fuzz::Check(writer.Get() == body, "written again, the same bytes");
+  Vantor::Fuzz::Check(Quarry::Server::WriteEnvelope(envelope.token, envelope.chunks) == body,
+                      "written again, the same bytes");
   return 0;
 }

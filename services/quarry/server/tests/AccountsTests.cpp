@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // A server folder as its administrator makes it and its users meet it:
@@ -50,9 +52,15 @@ TEST_F(AccountsTest, InitMakesAPrivateFolderWhoseCertificateNamesTheHostAndWhose
   std::string why;
   EXPECT_TRUE(client.SignIn(kAdmin, "wrong-password", &why).empty());
   EXPECT_EQ(why, "Wrong e-mail address or password");
-  // The certificate's other name reaches the same server; the client checks it.
-  Client byName(server.GetPort(), GetCertificate(), "localhost");
-  EXPECT_FALSE(byName.SignIn(kAdmin, kAdminPassword).empty());
+  // The client checks the name it asks for against the certificate's: one
+  // it names is let in, one it does not is refused. The name goes to
+  // 127.0.0.1 as given: it used to be looked up, which fails on a machine
+  // without a name for localhost.
+  for (const auto& [name, named] : {std::pair<const char*, bool>{"localhost", true}, {"kerf-test.local", true},
+                                    {"elsewhere.example", false}}) {
+    Client byName(server.GetPort(), GetCertificate(), name);
+    EXPECT_EQ(!byName.SignIn(kAdmin, kAdminPassword).empty(), named) << name;
+  }
 }
 
 TEST_F(AccountsTest, AnEmptyPasswordIsMadeAndPrintedOnceAndAShortOneRefused) {
@@ -171,19 +179,75 @@ TEST_F(AccountsTest, ATokenEndsAfterItsLifetime) {
   EXPECT_TRUE(Accepted(client, client.SignIn(kAdmin, kAdminPassword))) << "a new sign-in gets a new token";
 }
 
-TEST_F(AccountsTest, AnAccountAskedForOverTheWebIsRefusedWithTheReason) {
+TEST_F(AccountsTest, AnAccountAskedForOverTheWebWaitsForTheAdministratorWhoMakesIt) {
+  // The client offers "Create Account" and the server used to refuse every
+  // request, after the user had filled in its pages.
   RunningServer server(mFolder);
   ASSERT_NE(server.GetPort(), 0) << server.GetLog();
   Client client(server.GetPort(), GetCertificate());
-  Writer texts;
-  for (const char* text : {"new@example.com", "New", "User"}) {
-    texts.U32(static_cast<std::uint32_t>(std::string_view(text).size()));
-    texts.Append(std::string_view(text));
-  }
-  const Reply reply = client.Post(Envelope("", {{kNewAccount, ToString(texts.Get())}}));
-  EXPECT_EQ(reply.result, 0u);
-  EXPECT_EQ(reply.Message(), "Accounts are made by the server's administrator");
-  EXPECT_EQ(Command("account list " + mFolder.string()).output, "1 admin@example.com\n");
+  const auto ask = [&client](const std::string& email, const std::string& first, const std::string& last) {
+    Writer texts;
+    for (const std::string& text : {email, first, last}) {
+      texts.U32(static_cast<std::uint32_t>(text.size()));
+      texts.Append(std::string_view(text));
+    }
+    return client.Post(Envelope("", {{kNewAccount, ToString(texts.Get())}}));
+  };
+  const std::string sent = "Your request went to the server's administrator, who makes your account and gives "
+                           "you its password";
+  EXPECT_EQ(ask("new@example.com", "New", "User").Message(kNewAccount), sent);
+  // Control bytes in a name would reach the administrator's terminal.
+  EXPECT_EQ(ask("odd@example.com", "\x1b[2J", "Name").Message(kNewAccount), sent);
+  // The same answer for an address that has an account: it tells nobody which have one.
+  EXPECT_EQ(ask("ADMIN@example.com", "Some", "One").Message(kNewAccount), sent);
+  EXPECT_EQ(ask("New@Example.com", "Again", "").Message(kNewAccount), sent) << "asked again";
+  EXPECT_EQ(ask("no address", "A", "B").Message(), "This is no e-mail address");
+  const std::string listed = Command("account requests " + mFolder.string()).output;
+  EXPECT_EQ(listed.find("new@example.com New User, from 127.0.0.1 at "), 0u) << listed;
+  EXPECT_NE(listed.find("\nodd@example.com ?[2J Name, from 127.0.0.1 at "), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("admin@"), std::string::npos) << listed;
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2) << listed;
+  // One address asks for so many at most.
+  for (int i = 0; i < 3; ++i) ask("more" + std::to_string(i) + "@example.com", "More", "User");
+  EXPECT_EQ(ask("past@example.com", "Past", "Limit").Message(),
+            "The server takes no more requests for accounts now: ask its administrator");
+
+  // The administrator makes one, which answers its request, and refuses another.
+  const std::uint32_t made = AddAccount("new@example.com", "new-password");
+  EXPECT_NE(made, 0u);
+  EXPECT_EQ(Command("account refuse " + mFolder.string() + " odd@example.com").status, 0);
+  const Ran refusedAgain = Command("account refuse " + mFolder.string() + " odd@example.com");
+  EXPECT_EQ(refusedAgain.status, 1);
+  EXPECT_NE(refusedAgain.output.find("odd@example.com has no request"), std::string::npos) << refusedAgain.output;
+  const std::string left = Command("account requests " + mFolder.string()).output;
+  EXPECT_EQ(left.find("new@example.com"), std::string::npos) << left;
+  EXPECT_EQ(left.find("odd@example.com"), std::string::npos) << left;
+  EXPECT_FALSE(client.SignIn("new@example.com", "new-password").empty());
+  EXPECT_NE(server.GetLog().find("an account for new@example.com asked for from 127.0.0.1"), std::string::npos);
+}
+
+TEST_F(AccountsTest, AnEmailAddressIsOneAccountInAnyLetterCase) {
+  // Sign-in compared the address byte for byte, and account add took
+  // "User@..." beside "user@..." as a second account.
+  AddAccount("User@Example.com", "user-password");
+  RunningServer server(mFolder);
+  ASSERT_NE(server.GetPort(), 0) << server.GetLog();
+  Client client(server.GetPort(), GetCertificate());
+  for (const char* typed : {"User@Example.com", "user@example.com", "USER@EXAMPLE.COM"})
+    EXPECT_FALSE(client.SignIn(typed, "user-password").empty()) << typed;
+  EXPECT_TRUE(client.SignIn("user@example.org", "user-password").empty());
+  const Ran again = Command("account add " + mFolder.string() + " user@EXAMPLE.com", "other-password\n");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.output.find("has an account already"), std::string::npos) << again.output;
+  AddRepository("Kerf", "0a0b0c01", kDrumsSchema);
+  EXPECT_EQ(Command("grant " + mFolder.string() + " Kerf 0a0b0c01 write USER@example.COM").status, 0);
+  EXPECT_EQ(Command("repository list " + mFolder.string()).output, "Kerf/0a0b0c01 read= write=2 admin=1\n");
+  EXPECT_EQ(Command("account reset " + mFolder.string() + " user@example.com", "second-password\n").status, 0);
+  EXPECT_FALSE(client.SignIn("USER@example.com", "second-password").empty());
+  EXPECT_EQ(Command("account list " + mFolder.string()).output, "1 admin@example.com\n2 User@Example.com\n");
+  const Ran notAnAddress = Command("account add " + mFolder.string() + " nobody", "some-password\n");
+  EXPECT_EQ(notAnAddress.status, 1);
+  EXPECT_NE(notAnAddress.output.find("nobody is no e-mail address"), std::string::npos) << notAnAddress.output;
 }
 
 TEST_F(AccountsTest, TheLogSaysWhoDidWhatAndNeverAPasswordOrAToken) {

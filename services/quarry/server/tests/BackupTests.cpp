@@ -1,18 +1,18 @@
 #include "services/quarry/server/tests/ServerFolderTesting.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <map>
 #include <string>
 #include <thread>
 
 // A backup made while the server serves and writes go on, and the restore,
-// checked record by record.
+// checked record by record; a restore into an empty folder on another
+// machine, served under the backed-up certificate.
 
 namespace Quarry::Server::Testing {
 namespace {
-
-constexpr std::uint32_t kRepository = 0x010C0B0Au;
-constexpr std::uint32_t kContent = 0x11111111u;
 
 /// The bytes of record number i: its own, of a size that grows with it.
 std::string ContentOf(unsigned int i) {
@@ -114,6 +114,88 @@ TEST_F(BackupTest, ARestoreOfAFileThatIsNoBackupChangesNothing) {
   ASSERT_NE(server.GetPort(), 0) << server.GetLog();
   Client client(server.GetPort(), GetCertificate());
   EXPECT_FALSE(client.SignIn(kAdmin, kAdminPassword).empty());
+}
+
+/// The permission bits of path; 0 when it is not there.
+unsigned int ModeOf(const std::filesystem::path& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0;
+}
+
+TEST_F(BackupTest, ABackupRestoresAWorkingServerInAnEmptyFolderThatClientsTrustAsTheOldOne) {
+  // The backup used to hold the store alone: a restore on a new machine
+  // needed init first, whose new certificate every client then refused.
+  const std::filesystem::path file = mTemporary.GetPath() / "backup";
+  // Read by all, so that a GET reaches its chunks.
+  AddRepository("Kerf", "0a0b0c01", R"(<Schema><Properties name="Drums" admin="1"/><Structure/></Schema>)");
+  {
+    RunningServer server(mFolder);
+    ASSERT_NE(server.GetPort(), 0) << server.GetLog();
+    Client client(server.GetPort(), GetCertificate());
+    ASSERT_TRUE(Add(client, client.SignIn(kAdmin, kAdminPassword), 1));
+    const Ran backup = Command("backup " + mFolder.string() + " " + file.string());
+    ASSERT_EQ(backup.status, 0) << backup.output;
+  }
+  EXPECT_EQ(ModeOf(file), 0600u) << "the backup holds the key";
+  const std::filesystem::path moved = mTemporary.GetPath() / "new-machine" / "server";
+  const Ran restored = Command("restore " + moved.string() + " " + file.string());
+  ASSERT_EQ(restored.status, 0) << restored.output;
+  // Read as the one file it is: a restore used to leave the files of a store's log beside it.
+  for (const char* beside : {"-wal", "-shm", "-journal", ".partial"})
+    EXPECT_FALSE(std::filesystem::exists(file.string() + beside)) << beside;
+  EXPECT_EQ(ModeOf(moved), 0700u);
+  EXPECT_EQ(ModeOf(moved / "key.pem"), 0600u);
+  EXPECT_EQ(ReadText(moved / "key.pem"), ReadText(mFolder / "key.pem"));
+  EXPECT_EQ(ReadText(moved / "certificate.pem"), ReadText(GetCertificate()));
+
+  RunningServer server(moved);
+  ASSERT_NE(server.GetPort(), 0) << server.GetLog();
+  // A client that trusts the old certificate reaches the record; curl checks the certificate itself.
+  const std::string path = "/chunks/Kerf/0a0b0c01/01000000/11111111";
+  int status = -1;
+  const std::string fetched = Vantor::Testing::CommandOutput(
+      "curl --silent --show-error --fail --cacert " + GetCertificate().string() + " https://127.0.0.1:" +
+          std::to_string(server.GetPort()) + path,
+      &status);
+  EXPECT_EQ(status, 0) << fetched;
+  EXPECT_TRUE(fetched == ContentOf(1)) << fetched.size() << " bytes";
+  Client client(server.GetPort(), GetCertificate());
+  EXPECT_FALSE(client.SignIn(kAdmin, kAdminPassword).empty()) << "its accounts came along";
+}
+
+TEST_F(BackupTest, ARestoreRefusesAFolderItCannotMakeAServerOf) {
+  const std::filesystem::path file = mTemporary.GetPath() / "backup";
+  ASSERT_EQ(Command("backup " + mFolder.string() + " " + file.string()).status, 0);
+  // A store copied by hand: a backup of the store alone, as they were before.
+  const std::filesystem::path storeOnly = mTemporary.GetPath() / "store-only.sqlite";
+  ASSERT_EQ(Vantor::Testing::CommandOutput("sqlite3 " + (mFolder / "store.sqlite").string() + " \".backup " +
+                                           storeOnly.string() + "\""),
+            "");
+  const std::filesystem::path busy = mTemporary.GetPath() / "busy";
+  std::filesystem::create_directories(busy);
+  std::ofstream(busy / "notes.txt") << "mine";
+  struct Case {
+    std::filesystem::path folder;
+    std::filesystem::path backup;
+    const char* said;
+  };
+  const Case cases[] = {
+      {busy, file, "is no server folder and not empty"},
+      {mTemporary.GetPath() / "empty", storeOnly, "holds no certificate and key: make the folder with quarry-server init"},
+  };
+  for (const Case& c : cases) {
+    const Ran ran = Command("restore " + c.folder.string() + " " + c.backup.string());
+    EXPECT_EQ(ran.status, 1) << c.folder;
+    EXPECT_NE(ran.output.find(c.said), std::string::npos) << ran.output;
+    EXPECT_FALSE(std::filesystem::exists(c.folder / "store.sqlite")) << c.folder;
+  }
+  EXPECT_EQ(ReadText(busy / "notes.txt"), "mine");
+  EXPECT_FALSE(std::filesystem::exists(mTemporary.GetPath() / "empty")) << "a folder made for nothing goes";
+  // Into a server folder a backup of the store alone restores the store and leaves the certificate.
+  const std::string certificate = ReadText(GetCertificate());
+  const Ran intoServer = Command("restore " + mFolder.string() + " " + storeOnly.string());
+  EXPECT_EQ(intoServer.status, 0) << intoServer.output;
+  EXPECT_EQ(ReadText(GetCertificate()), certificate);
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ namespace {
 
 constexpr char kKey[] = "0a0b0c03";
 constexpr std::uint32_t kRepository = 0x030C0B0Au;
-constexpr std::uint32_t kContent = 0x11111111u;
 constexpr char kKeptSchema[] = R"(<Schema><Properties name="Kept" read="2" write="2" admin="2"/><Structure/></Schema>)";
 constexpr char kOpenSchema[] = R"(<Schema><Properties name="Open" write="3" admin="3"/><Structure/></Schema>)";
 /// What Kerf's repository holds; no answer in Other may carry any of it.

@@ -13,8 +13,6 @@
 namespace Quarry::Server::Testing {
 namespace {
 
-constexpr std::uint32_t kRepository = 0x010C0B0Au;
-constexpr std::uint32_t kContent = 0x11111111u;
 constexpr unsigned int kClients = 16;
 constexpr unsigned int kWritesEach = 12;
 

@@ -1,3 +1,4 @@
+#include "services/quarry/server/Serving.h"
 #include "services/quarry/server/tests/ServerFolderTesting.h"
 
 #include <arpa/inet.h>
@@ -9,7 +10,8 @@
 #include <vector>
 
 // quarry-server run's listening options: the port a server folder is served
-// at, and the port file that says so.
+// at, the port file that says so while it serves, and the signals that end
+// it whenever they come.
 
 namespace Quarry::Server::Testing {
 namespace {
@@ -44,7 +46,6 @@ TEST_F(RunTest, APortFileReportsThePortListenedOnNamedOrFree) {
   // folder served again came up at another address than its users knew.
   const std::vector<Case> cases = {{"a named port", {"--listen", "127.0.0.1:" + std::to_string(free)}, free},
                                    {"port 0", {"--listen", "127.0.0.1:0"}, 0},
-                                   {"an address alone", {"--listen", "127.0.0.1"}, 0},
                                    {"nothing named", {}, 0}};
   for (const Case& each : cases) {
     RunningServer server(mFolder, each.options);
@@ -54,13 +55,118 @@ TEST_F(RunTest, APortFileReportsThePortListenedOnNamedOrFree) {
     }
     Client client(server.GetPort(), GetCertificate());
     EXPECT_FALSE(client.SignIn(kAdmin, kAdminPassword).empty()) << each.what << ": the port file's port serves";
+    EXPECT_EQ(server.Stop(), 0) << each.what;
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "port")) << each.what << ": the port file outlived the server";
   }
 }
 
-TEST_F(RunTest, AListenOptionThatNamesNoAddressOrNoPortIsMisuse) {
-  for (const char* listen : {":8443", "127.0.0.1:port", "127.0.0.1:70000", "[::1", "[::1]8443", "127.0.0.1:-1"}) {
+TEST_F(RunTest, AnAddressWithoutAPortListensAtTheDefaultPortBesideAPortFile) {
+  // It used to take a free port when a port file was named, as scripts/serve
+  // names one: "--listen 0.0.0.0" then served where no user looked.
+  RunningServer server(mFolder, {"--listen", "127.0.0.1"});
+  if (server.GetPort() == 0) {
+    EXPECT_NE(server.GetLog().find("cannot listen on 127.0.0.1, port 8443"), std::string::npos) << server.GetLog();
+    GTEST_SKIP() << "port 8443 of 127.0.0.1 is taken on this machine";
+  }
+  EXPECT_EQ(server.GetPort(), 8443);
+}
+
+TEST(ServingTest, AListenTextReadsAsItsAddressAndPortOrSaysWhatIsWrong) {
+  struct Case {
+    const char* text;
+    const char* host;  // nullptr: refused
+    int port;          // the default when the text names none
+    const char* said;
+  };
+  const Case cases[] = {
+      {"127.0.0.1:9000", "127.0.0.1", 9000, ""},
+      {"0.0.0.0", "0.0.0.0", Serving::kDefaultPort, ""},
+      {"kerf.example", "kerf.example", Serving::kDefaultPort, ""},
+      // A bare IPv6 address is all address: its last group is no port.
+      {"::", "::", Serving::kDefaultPort, ""},
+      {"::1", "::1", Serving::kDefaultPort, ""},
+      {"[::1]:9000", "::1", 9000, ""},
+      {"[::]", "::", Serving::kDefaultPort, ""},
+      {"127.0.0.1:0", "127.0.0.1", 0, ""},
+      {"127.0.0.1:99999", nullptr, 0, "99999 is no port (0 to 65535)"},
+      {"127.0.0.1:-1", nullptr, 0, "-1 is no port"},
+      {"127.0.0.1:port", nullptr, 0, "port is no port"},
+      {"127.0.0.1:", nullptr, 0, "names no port"},
+      {":8443", nullptr, 0, "names no address"},
+      {"[::1", nullptr, 0, "has no ]"},
+      {"[::1]8443", nullptr, 0, "a : and the port follow the ]"},
+  };
+  for (const Case& c : cases) {
+    Serving serving;
+    const std::optional<std::string> wrong = ParseListen(c.text, serving);
+    if (!c.host) {
+      ASSERT_TRUE(wrong) << c.text;
+      EXPECT_NE(wrong->find(c.said), std::string::npos) << c.text << ": " << *wrong;
+      continue;
+    }
+    ASSERT_FALSE(wrong) << c.text << ": " << *wrong;
+    EXPECT_EQ(serving.host, c.host) << c.text;
+    EXPECT_EQ(serving.port, c.port) << c.text;
+  }
+}
+
+TEST(ServingTest, APortFileAloneTakesAFreePortAndEveryNumberIsCheckedAgainstItsRange) {
+  struct Case {
+    Options options;
+    int port;
+    const char* said;  // empty: read
+  };
+  const Case cases[] = {
+      {{{"--port-file", "p"}}, 0, ""},
+      {{{"--port-file", "p"}, {"--listen", "0.0.0.0"}}, Serving::kDefaultPort, ""},
+      {{{"--listen", "0.0.0.0:7000"}}, 7000, ""},
+      {{{"--threads", "0"}}, Serving::kDefaultPort, "--threads takes a number from 1 to 65536, not 0"},
+      {{{"--deadline", "5s"}}, Serving::kDefaultPort, "--deadline takes a number from 1 to 3600, not 5s"},
+      {{{"--log-limit", "-4"}}, Serving::kDefaultPort, "--log-limit takes a number"},
+      {{{"--connections-per-address", ""}}, Serving::kDefaultPort, "--connections-per-address takes a number"},
+  };
+  for (const Case& c : cases) {
+    Serving serving;
+    Options options = c.options;
+    const std::optional<std::string> wrong = TakeServingOptions(options, serving);
+    const std::string first = c.options.begin()->first + " " + c.options.begin()->second;
+    if (*c.said != '\0') {
+      ASSERT_TRUE(wrong) << first;
+      EXPECT_NE(wrong->find(c.said), std::string::npos) << first << ": " << *wrong;
+      continue;
+    }
+    ASSERT_FALSE(wrong) << first << ": " << *wrong;
+    EXPECT_TRUE(options.empty()) << first << ": every option is taken";
+    EXPECT_EQ(serving.port, c.port) << first;
+  }
+}
+
+TEST_F(RunTest, AListenOptionThatNamesNoAddressOrNoPortIsMisuseThatSaysWhy) {
+  for (const char* listen : {":8443", "127.0.0.1:port", "127.0.0.1:99999", "[::1", "[::1]8443", "127.0.0.1:-1"}) {
     const Ran ran = Command("run " + mFolder.string() + " --listen " + listen);
     EXPECT_EQ(ran.status, 2) << listen << ": " << ran.output;
+    // It used to answer the bare usage text, which does not say what was wrong.
+    EXPECT_EQ(ran.output.rfind("quarry-server: --listen " + std::string(listen), 0), 0u) << ran.output;
+  }
+}
+
+TEST_F(RunTest, ASignalEndsTheServerWheneverItComesAndItsPortFileGoesWithIt) {
+  // A signal between the port file and the listening used to be lost: the
+  // server then served on until killed, and outlived its test.
+  struct Case {
+    const char* what;
+    RunningServer::SignalAt signal;
+    int status;  // -1: the signal itself ended it
+  };
+  // At once it may come before the server takes the signals over.
+  for (const Case c : {Case{"at once", RunningServer::kSignalAtStart, -1},
+                       Case{"as the port file appears", RunningServer::kSignalAtPortFile, 0}}) {
+    for (int round = 0; round < 4; ++round) {
+      RunningServer server(mFolder, {}, c.signal);
+      const int status = server.Stop();
+      EXPECT_TRUE(status == 0 || status == c.status) << c.what << ", round " << round << ": " << server.GetLog();
+      EXPECT_FALSE(std::filesystem::exists(mFolder / "port")) << c.what << ", round " << round;
+    }
   }
 }
 

@@ -8,6 +8,11 @@
 
 namespace Quarry::Server::Testing {
 
+/// The repository Kerf/0a0b0c01 the tests add (its key's bytes from the
+/// lowest), and a field its records hold.
+inline constexpr std::uint32_t kRepository = 0x010C0B0Au;
+inline constexpr std::uint32_t kContent = 0x11111111u;
+
 /// A server folder made by quarry-server init, its administrator
 /// kAdmin (account 1) with kAdminPassword.
 class ServerFolderTest : public ServerTest {

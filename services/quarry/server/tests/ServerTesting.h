@@ -11,16 +11,24 @@
 #include "services/quarry/server/WriteLog.h"
 
 #include <httplib.h>
+#include <openssl/ssl.h>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -82,10 +90,18 @@ inline Ran RunServerCommand(const std::string& arguments, const std::string& inp
 }
 
 /// quarry-server run over folder on 127.0.0.1 at a free port, its log in
-/// folder/server.log; stopped by SIGTERM when the object ends.
+/// folder/server.log; stopped by SIGTERM when the object ends, and waited
+/// for, so that no server outlives its test (nor a test killed before its
+/// end: the server dies with the thread that made it).
 class RunningServer {
  public:
-  RunningServer(const std::filesystem::path& folder, std::vector<std::string> options = {}) : mFolder(folder) {
+  /// When the server gets its SIGTERM: by Stop, at once after its start, or
+  /// the moment its port file appears.
+  enum SignalAt { kSignalAtStop, kSignalAtStart, kSignalAtPortFile };
+
+  RunningServer(const std::filesystem::path& folder, std::vector<std::string> options = {},
+                SignalAt signal = kSignalAtStop)
+      : mFolder(folder) {
     const std::filesystem::path portFile = folder / "port";
     std::filesystem::remove(portFile);
     std::vector<std::string> arguments{QUARRY_SERVER_PROGRAM, "run", folder.string(), "--port-file", portFile.string()};
@@ -93,24 +109,33 @@ class RunningServer {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     const std::string log = GetLogPath().string();
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    const bool spawned = posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!spawned) return;
+    const pid_t parent = getpid();
+    mPid = fork();
+    if (mPid == 0) {
+      // Only calls safe after a fork, until the program replaces this one.
+      // It dies with the test even when the test is killed.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(127);
+      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(out, STDERR_FILENO) < 0) _exit(127);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    if (mPid < 0) return;
+    if (signal == kSignalAtStart) {
+      Send(SIGTERM);
+      return;
+    }
     // Ready once it names its port; a server that ends first never will.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!std::filesystem::exists(portFile)) {
-      int status = 0;
-      if (waitpid(mPid, &status, WNOHANG) == mPid) {
-        mPid = -1;
-        return;
-      }
-      if (std::chrono::steady_clock::now() > deadline) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (HasEnded() || std::chrono::steady_clock::now() > deadline) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (signal == kSignalAtPortFile) {
+      Send(SIGTERM);
+      return;
     }
     mPort = std::stoi(ReadText(portFile));
   }
@@ -118,25 +143,50 @@ class RunningServer {
   RunningServer(const RunningServer&) = delete;
   RunningServer& operator=(const RunningServer&) = delete;
 
-  /// Ends the server and waits for it; its exit status, -1 when a signal ended it.
+  /// Ends the server and waits for it: its exit status; -1 when a signal
+  /// ended it, -2 when it outlived its SIGTERM by a minute (it is killed).
   int Stop() {
-    if (mPid <= 0) return -1;
-    kill(mPid, SIGTERM);
-    int status = 0;
-    waitpid(mPid, &status, 0);
-    mPid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (mPid <= 0) return mStatus;
+    if (!mSignalled) Send(SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!HasEnded()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(mPid, SIGKILL);
+        waitpid(mPid, nullptr, 0);
+        mPid = -1;
+        return mStatus = -2;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return mStatus;
   }
 
   /// The port it listens on; 0 when it did not come up.
   int GetPort() const noexcept { return mPort; }
+  pid_t GetPid() const noexcept { return mPid; }
   std::filesystem::path GetLogPath() const { return mFolder / "server.log"; }
   std::string GetLog() const { return ReadText(GetLogPath()); }
 
  private:
+  void Send(int signal) {
+    kill(mPid, signal);
+    mSignalled = true;
+  }
+  /// Whether the process has ended; its status is kept once it has.
+  bool HasEnded() {
+    int status = 0;
+    if (mPid <= 0) return true;
+    if (waitpid(mPid, &status, WNOHANG) != mPid) return false;
+    mPid = -1;
+    mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+  }
+
   std::filesystem::path mFolder;
   pid_t mPid = -1;
   int mPort = 0;
+  int mStatus = -1;
+  bool mSignalled = false;
 };
 
 /// One reply chunk.
@@ -210,15 +260,9 @@ inline std::string ToString(const std::basic_string<unsigned char>& bytes) {
 /// A POST body: the envelope with token and chunks.
 inline std::string Envelope(const std::string& token,
                             const std::vector<std::pair<std::uint32_t, std::string>>& chunks) {
-  Writer body;
-  body.U32(kWebApi);
-  body.U32(0);
-  body.U32(kRequest);
-  body.U32(0);
-  body.Text(token);
-  body.U32(static_cast<std::uint32_t>(chunks.size()));
-  for (const auto& [key, bytes] : chunks) body.AddChunk(key, AsBytes(bytes));
-  return ToString(body.Get());
+  std::vector<Chunk> written;
+  for (const auto& [key, bytes] : chunks) written.push_back(Chunk{key, AsBytes(bytes)});
+  return ToString(WriteEnvelope(AsBytes(token), written));
 }
 
 /// A store batch of space: requests numbered from 1 in order.
@@ -265,11 +309,15 @@ inline std::string CustomCall(const std::string& token, std::uint32_t command,
   return Envelope(token, {{kCustom, ToString(custom.Get()) + PackedFields(fields)}});
 }
 
-/// A client of the server at port with certificate trusted, its connection kept alive.
+/// A client of the server at port with certificate trusted, its connection
+/// kept alive. It asks for the server by the name host, whose certificate
+/// must name it, and reaches it at 127.0.0.1 without looking the name up:
+/// the tests need no name service.
 class Client {
  public:
   Client(int port, const std::filesystem::path& certificate, const std::string& host = "127.0.0.1")
       : mClient(host, port) {
+    mClient.set_hostname_addr_map({{host, "127.0.0.1"}});
     mClient.set_ca_cert_path(certificate.c_str());
     mClient.enable_server_certificate_verification(true);
     mClient.set_keep_alive(true);
@@ -305,6 +353,106 @@ class Client {
 
  private:
   httplib::SSLClient mClient;
+};
+
+/// A TLS connection to the server on 127.0.0.1 from a loopback address of
+/// its own choosing (all of 127.0.0.0/8 is this machine), which sends what
+/// it is told when it is told: a slow client, or one from another address.
+class RawClient {
+ public:
+  RawClient(SSL_CTX& context, int port, const std::string& from, bool handshake = true) {
+    mSocket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{}, server{};
+    local.sin_family = server.sin_family = AF_INET;
+    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+    server.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (mSocket < 0 || bind(mSocket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        connect(mSocket, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0)
+      return;
+    mConnected = true;
+    if (!handshake) return;
+    mSsl = SSL_new(&context);
+    SSL_set_fd(mSsl, mSocket);
+    mConnected = SSL_connect(mSsl) == 1;
+    // From now on a look at the connection never waits for it.
+    fcntl(mSocket, F_SETFL, fcntl(mSocket, F_GETFL) | O_NONBLOCK);
+  }
+  ~RawClient() {
+    if (mSsl) SSL_free(mSsl);
+    if (mSocket >= 0) close(mSocket);
+  }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  /// The reply to a POST of body to the web API, the connection closed after
+  /// it; a Reply of result 0xFFFFFFFF when none came.
+  Reply Post(const std::string& body) {
+    if (!Send("POST /quarry/api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: " +
+              std::to_string(body.size()) + "\r\n\r\n" + body))
+      return Reply{};
+    std::string answer;
+    char buffer[4096];
+    for (;;) {
+      const int read = SSL_read(mSsl, buffer, sizeof buffer);
+      if (read > 0) {
+        answer.append(buffer, static_cast<std::size_t>(read));
+        continue;
+      }
+      const int error = SSL_get_error(mSsl, read);
+      if (error != SSL_ERROR_WANT_READ) break;
+      pollfd watched{mSocket, POLLIN, 0};
+      if (poll(&watched, 1, 60000) == 0) return Reply{};
+    }
+    const std::size_t bodyAt = answer.find("\r\n\r\n");
+    if (answer.rfind("HTTP/1.1 200", 0) != 0 || bodyAt == std::string::npos) return Reply{};
+    return ParseReply(answer.substr(bodyAt + 4));
+  }
+
+  /// Whether it got through its handshake (or, without one, connected).
+  bool IsConnected() const noexcept { return mConnected; }
+  bool Send(const std::string& text) {
+    return mSsl && SSL_write(mSsl, text.data(), static_cast<int>(text.size())) == static_cast<int>(text.size());
+  }
+  /// Whether the server has let the connection go, looked at for up to
+  /// wait: closed it, or answered the request it never finished (an error).
+  bool IsLetGo(std::chrono::milliseconds wait = std::chrono::milliseconds(0)) {
+    const auto end = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      pollfd watched{mSocket, POLLIN, 0};
+      if (poll(&watched, 1, static_cast<int>(std::max<long long>(left.count(), 0))) == 0) return false;
+      // Without a handshake only the end of the connection makes it readable.
+      if (!mSsl) return true;
+      char byte = 0;
+      const int read = SSL_read(mSsl, &byte, 1);
+      // Else it was a message of TLS itself, as the session tickets after the handshake.
+      if (read > 0 || SSL_get_error(mSsl, read) != SSL_ERROR_WANT_READ) return true;
+    }
+  }
+
+ private:
+  int mSocket = -1;
+  SSL* mSsl = nullptr;
+  bool mConnected = false;
+};
+
+/// The TLS context of RawClients, which trusts any server: the tests meet
+/// only their own.
+class RawClientContext {
+ public:
+  RawClientContext() : mContext(SSL_CTX_new(TLS_client_method())) {
+    // A write to a connection the server has cut must fail, not end the test.
+    std::signal(SIGPIPE, SIG_IGN);
+  }
+  ~RawClientContext() { SSL_CTX_free(mContext); }
+  RawClientContext(const RawClientContext&) = delete;
+  RawClientContext& operator=(const RawClientContext&) = delete;
+
+  SSL_CTX& Get() const noexcept { return *mContext; }
+
+ private:
+  SSL_CTX* mContext;
 };
 
 /// The keys of the cloud database commands the tests send.

@@ -62,6 +62,55 @@ TEST(StoreTest, AFileOfTheFirstLayoutKeepsItsChunksInEveryNamespaceOfTheirKeyAnd
   EXPECT_EQ(again.CheckToken(token), 9u);
 }
 
+TEST(StoreTest, AFileOfTheSecondLayoutGainsTheRequestsAndKeepsEverythingElse) {
+  TemporaryFolder folder;
+  const std::string path = (folder.GetPath() / "store.sqlite").string();
+  std::string token;
+  {
+    Store store(path);
+    ASSERT_TRUE(store.IsOpen());
+    ASSERT_TRUE(store.PutAccount(9, "admin@example.com", "the-password"));
+    token = store.NewToken(9);
+  }
+  sqlite3* old = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &old), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(old, "DROP TABLE requests; PRAGMA user_version = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(old);
+
+  Store store(path);
+  ASSERT_TRUE(store.IsOpen());
+  EXPECT_EQ(store.CheckToken(token), 9u) << "only the first layout's tokens end";
+  EXPECT_EQ(store.AddRequest("new@example.com", "New User", "10.0.0.1"), Store::Asked::kStored);
+  ASSERT_EQ(store.GetRequests().size(), 1u);
+  EXPECT_EQ(store.GetRequests()[0].name, "New User");
+}
+
+TEST(StoreTest, ARequestIsKeptOnceForAnAddressWithoutAnAccountAndWithinItsLimits) {
+  Store store(":memory:");
+  ASSERT_TRUE(store.PutAccount(9, "admin@example.com", "the-password"));
+  struct Case {
+    const char* email;
+    const char* address;
+    Store::Asked asked;
+  };
+  const Case cases[] = {
+      {"one@example.com", "10.0.0.1", Store::Asked::kStored},
+      {"ONE@example.com", "10.0.0.2", Store::Asked::kKnown},    // asked already, in another case
+      {"Admin@Example.com", "10.0.0.2", Store::Asked::kKnown},  // has an account
+      {"two@example.com", "10.0.0.1", Store::Asked::kStored},
+      {"three@example.com", "10.0.0.1", Store::Asked::kStored},
+      {"four@example.com", "10.0.0.1", Store::Asked::kStored},
+      {"five@example.com", "10.0.0.1", Store::Asked::kStored},
+      {"six@example.com", "10.0.0.1", Store::Asked::kFull},  // past the address's limit
+      {"six@example.com", "10.0.0.2", Store::Asked::kStored},
+  };
+  for (const Case& c : cases) EXPECT_EQ(store.AddRequest(c.email, "Name", c.address), c.asked) << c.email;
+  EXPECT_EQ(store.GetRequests().size(), 6u);
+  EXPECT_TRUE(store.RemoveRequest("One@Example.com"));
+  EXPECT_FALSE(store.RemoveRequest("one@example.com")) << "gone already";
+  EXPECT_EQ(store.AddRequest("seven@example.com", "Name", "10.0.0.1"), Store::Asked::kStored) << "room again";
+}
+
 TEST(StoreTest, AnAddressWithoutAnAccountCostsWhatAWrongPasswordDoes) {
   // It used to answer before the digest: a tenth of the time, which told who has an account.
   Store store(":memory:");

@@ -7,6 +7,10 @@ written, and prints the reply times. The tests run it for a few seconds (KERF_QU
 program); by hand, for the figures of docs/server.md, with a release build:
 
     load_test.py --server build/release/services/quarry/server/quarry-server --clients 64 --seconds 60
+
+With --slow N, N slow connections besides, from loopback addresses of their own (50 to one): each sends the first
+lines of a request, then a header line a second, as an attacker holding connections does, and comes back when the
+server cuts it. The reply times then say how long the slow ones kept the clients waiting.
 """
 
 import argparse
@@ -14,8 +18,10 @@ import http.client
 import multiprocessing
 import os
 import random
+import resource
 import shutil
 import signal
+import socket
 import ssl
 import struct
 import subprocess
@@ -167,7 +173,7 @@ class Server:
     """quarry-server in a folder of its own made by its init, the repository Nimbus/010c0b0a written by the
     administrator and read by all, served on 127.0.0.1 at a free port. close() ends it."""
 
-    def __init__(self, program, threads):
+    def __init__(self, program, threads=None):
         self.folder = tempfile.mkdtemp(prefix="kerf-quarry-load-")
         self.program = program
         served = os.path.join(self.folder, "server")
@@ -177,9 +183,12 @@ class Server:
             file.write('<Schema><Properties name="Load" write="1"/><Structure/></Schema>')
         self.run(["repository", "add", served, SPACE.decode(), REPOSITORY_NAME, schema])
         self.certificate = os.path.join(served, "certificate.pem")
+        self.log_file = os.path.join(served, "store.sqlite-wal")
         port_file = os.path.join(self.folder, "port")
         self.log = open(os.path.join(self.folder, "server.log"), "w+")
-        self.process = subprocess.Popen([program, "run", served, "--port-file", port_file, "--threads", str(threads)],
+        # Every client comes from 127.0.0.1: more than one address holds unless told.
+        options = ["--connections-per-address", "1024"] + (["--threads", str(threads)] if threads else [])
+        self.process = subprocess.Popen([program, "run", served, "--port-file", port_file] + options,
                                         stdout=self.log, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 30
         while not os.path.exists(port_file):
@@ -203,6 +212,75 @@ class Server:
             self.process.wait(timeout=60)
         self.log.close()
         shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class LogWatch(threading.Thread):
+    """The largest size the store's write-ahead log reached while the clients ran, read every 10 ms."""
+
+    def __init__(self, path):
+        super().__init__(daemon=True)
+        self.path, self.largest, self.done = path, 0, threading.Event()
+
+    def run(self):
+        while not self.done.wait(0.01):
+            try:
+                self.largest = max(self.largest, os.path.getsize(self.path))
+            except OSError:
+                pass
+
+    def stop(self):
+        self.done.set()
+        self.join()
+        return self.largest
+
+
+class SlowCrowd(threading.Thread):
+    """count slow connections to the server, 50 from each loopback address from 127.0.0.2 on, kept open for as
+    long as it runs: each sends a request's first lines, then a header line a second; one the server cuts comes
+    back. stop() ends them and says how many times the server cut one."""
+
+    PER_ADDRESS = 50
+
+    def __init__(self, server, count):
+        super().__init__(daemon=True)
+        self.server, self.count, self.cuts, self.done = server, count, 0, threading.Event()
+        self.context = ssl.create_default_context(cafile=server.certificate)
+        # The client side of each: one file apiece.
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, count + 1024)), hard))
+        self.connections = [None] * count
+        for number in range(count):
+            self.connections[number] = self.open(number)
+
+    def open(self, number):
+        address = "127.0.0.%d" % (2 + number // self.PER_ADDRESS)
+        try:
+            raw = socket.create_connection(("127.0.0.1", self.server.port), timeout=10,
+                                           source_address=(address, 0))
+            connection = self.context.wrap_socket(raw, server_hostname="127.0.0.1")
+            connection.sendall(b"POST /quarry/api.php HTTP/1.1\r\nHost: 127.0.0.1\r\n")
+            return connection
+        except OSError:
+            return None
+
+    def run(self):
+        while not self.done.wait(1):
+            for number, connection in enumerate(self.connections):
+                try:
+                    connection.sendall(b"X-Slow: 1\r\n")
+                except (OSError, AttributeError):
+                    self.cuts += connection is not None
+                    if connection is not None:
+                        connection.close()
+                    self.connections[number] = self.open(number)
+
+    def stop(self):
+        self.done.set()
+        self.join()
+        for connection in self.connections:
+            if connection is not None:
+                connection.close()
+        return self.cuts
 
 
 class LoadClient(threading.Thread):
@@ -371,11 +449,15 @@ def percentile(values, share):
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))] if ordered else float("nan")
 
 
-def load(program, clients, seconds, threads, processes):
-    """Runs the load, its clients shared out over processes (Python runs one thread of a process at a time);
-    (the report's lines, the faults)."""
+def load(program, clients, seconds, threads, processes, slow=0):
+    """Runs the load, its clients shared out over processes (Python runs one thread of a process at a time), with
+    slow connections besides; (the report's lines, the faults)."""
     server = Server(program, threads)
+    crowd = None
     try:
+        if slow:
+            crowd = SlowCrowd(server, slow)
+            crowd.start()
         # Every client has signed in when the barrier opens, so each runs for the whole time.
         barrier = multiprocessing.Barrier(clients)
         results = multiprocessing.Queue()
@@ -383,11 +465,15 @@ def load(program, clients, seconds, threads, processes):
         workers = [multiprocessing.Process(target=run_clients,
                                            args=(numbers[i::processes], Reached(server), seconds, barrier, results))
                    for i in range(min(processes, clients))]
+        watch = LogWatch(server.log_file)
+        watch.start()
         for worker in workers:
             worker.start()
         users = [Outcome(*result) for _ in workers for result in results.get(timeout=seconds + 600)]
         for worker in workers:
             worker.join()
+        largest_log = watch.stop()
+        cuts = crowd.stop() if crowd else 0
         faults = [error for user in users for error in user.errors]
         faults += read_back(server, users)
         every = [t for user in users for times in user.times.values() for t in times]
@@ -395,19 +481,25 @@ def load(program, clients, seconds, threads, processes):
                  % (clients, len(workers), seconds, len(every), len(every) / seconds)]
         for operation in OPERATIONS + ("all",):
             times = every if operation == "all" else [t for user in users for t in user.times[operation]]
-            lines.append("%-7s %7d  p50 %6.2f ms  p99 %7.2f ms" % (operation, len(times), 1000 * percentile(times, 0.5),
-                                                                   1000 * percentile(times, 0.99)))
+            lines.append("%-7s %7d  p50 %6.2f ms  p99 %7.2f ms  max %7.1f ms"
+                         % (operation, len(times), 1000 * percentile(times, 0.5), 1000 * percentile(times, 0.99),
+                            1000 * max(times, default=float("nan"))))
         lines.append("writes %d, every one read back as written" % sum(user.written for user in users)
                      if not faults else "faults: %d" % len(faults))
+        lines.append("the write-ahead log at most %.1f MB" % (largest_log / 1e6))
+        if slow:
+            lines.append("%d slow connections besides, cut %d times" % (slow, cuts))
         return lines, faults
     finally:
+        if crowd and crowd.is_alive():
+            crowd.stop()
         server.close()
 
 
 class Load(unittest.TestCase):
     def testSixtyFourClientsListSearchFetchAndWriteWithoutAnErrorOrALostWrite(self):
         self.assertTrue(SERVER and os.path.isfile(SERVER), "KERF_QUARRY_SERVER names no file: %r" % SERVER)
-        lines, faults = load(SERVER, 64, float(os.environ.get("LOAD_SECONDS", "3")), 128, 8)
+        lines, faults = load(SERVER, 64, float(os.environ.get("LOAD_SECONDS", "3")), None, 8)
         print("\n".join(lines))
         self.assertEqual(faults, [])
 
@@ -418,10 +510,12 @@ if __name__ == "__main__":
         parser.add_argument("--server", default=SERVER)
         parser.add_argument("--clients", type=int, default=64)
         parser.add_argument("--seconds", type=float, default=60)
-        parser.add_argument("--threads", type=int, default=128, help="the server's worker threads")
+        parser.add_argument("--threads", type=int, help="the server's connections at once (its own limit unless told)")
         parser.add_argument("--processes", type=int, default=16, help="the processes the clients run in")
+        parser.add_argument("--slow", type=int, default=0, help="slow connections besides")
         options = parser.parse_args()
-        report, faults = load(options.server, options.clients, options.seconds, options.threads, options.processes)
+        report, faults = load(options.server, options.clients, options.seconds, options.threads, options.processes,
+                              options.slow)
         print("\n".join(report))
         for fault in faults[:20]:
             print(fault)
