@@ -16,6 +16,7 @@ inline constexpr unsigned int kExtensions = 0x1F03;  // GL_EXTENSIONS
 inline constexpr unsigned int kDepthTest = 0x0B71;         // GL_DEPTH_TEST
 inline constexpr unsigned int kScissorTest = 0x0C11;       // GL_SCISSOR_TEST
 inline constexpr unsigned int kBlend = 0x0BE2;             // GL_BLEND
+inline constexpr unsigned int kOne = 1;                    // GL_ONE
 inline constexpr unsigned int kSrcAlpha = 0x0302;          // GL_SRC_ALPHA
 inline constexpr unsigned int kOneMinusSrcAlpha = 0x0303;  // GL_ONE_MINUS_SRC_ALPHA
 inline constexpr unsigned int kTextureEnv = 0x2300;        // GL_TEXTURE_ENV
