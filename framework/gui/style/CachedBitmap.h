@@ -7,6 +7,8 @@
 #include "framework/system/Geometry.h"
 #include "framework/system/Graphic.h"
 
+#include <limits>
+
 namespace Vantor::GLX::Detail {
 
 /// The off-screen cache of one object's drawing: the bitmap canvas, the
@@ -36,6 +38,8 @@ class CachedBitmap final : public GLX::Object {
   Reference<System::Graphic> graphic{*Vantor::Detail::NullInstance<System::Graphic>::instance};
   /// In points, as last given to the canvas.
   System::Size<int> size{0, 0};
+  /// The opacity the canvas's picture was drawn in; NaN while it holds none.
+  float opacity = std::numeric_limits<float>::quiet_NaN();
 };
 
 }  // namespace Vantor::GLX::Detail

@@ -5,6 +5,7 @@
 #include "framework/gui/library/ObjectHelpers.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Vantor::GLX::Detail {
 
@@ -15,6 +16,8 @@ int CacheSide(float side) noexcept {
   const std::int32_t points = TruncateEdge(side + CachedRenderer::kSizeBias);
   return points < 0 ? 0 : points;
 }
+
+constexpr float kNoPicture = std::numeric_limits<float>::quiet_NaN();
 
 /// The graphic that draws nothing, for a cache without a drawing to show.
 System::Graphic& NoGraphic() noexcept { return *Vantor::Detail::NullInstance<System::Graphic>::instance; }
@@ -69,6 +72,7 @@ void CachedRenderer::Resize(CachedBitmap& cache, const Size& size) const {
   }
   if (points == cache.size) return;
   cache.size = points;
+  cache.opacity = kNoPicture;
   if (!cache.canvas->SetSize(points, GetDensity())) {
     cache.size = CachedBitmap::kUncached;
     cache.graphic = NoGraphic();
@@ -77,8 +81,14 @@ void CachedRenderer::Resize(CachedBitmap& cache, const Size& size) const {
   cache.graphic = cache.canvas->CreateTextures(&source, &kNormalRect, 1);
 }
 
+bool CachedRenderer::IsStale() const noexcept {
+  // NaN, for no picture, equals nothing.
+  return !(mBitmap->opacity == GetStyle().GetBlock().opacity);
+}
+
 Core::Matrix CachedRenderer::BeginRedraw() {
   CachedBitmap& cache = *mBitmap;
+  cache.opacity = GetStyle().GetBlock().opacity;
   cache.canvas->SetCurrent();
   library->GetRenderer().Clear(kTransparent);
   Core::Matrix matrix;

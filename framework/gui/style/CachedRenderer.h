@@ -32,18 +32,18 @@ inline constexpr Rect kNormalRect{0, 0, 1, 1};
 ///
 /// A draw, by phase:
 ///
-///   phase  when                what
-///   -----  ------------------  -----------------------------------------------------
-///   1      after a realign     the canvas made once, with alpha; the size in points
-///                              (object + pad, biased by kSizeBias, truncated)
-///                              resizes it and makes its graphic
-///   2      the redraw flag     into the bitmap at the pad's offset, scale 1 and the
-///                              style's opacity: cleared transparent, the style's
-///                              colour over the object, background layers, children,
-///                              foreground layers; then the caller's canvas and clip
-///                              back, also when a layer or child throws
-///   3      every draw          the graphic over object + pad, premultiplied, weighed
-///                              by the caller's opacity
+///   phase  when                  what
+///   -----  --------------------  -----------------------------------------------------
+///   1      after a realign       the canvas made once, with alpha; the size in points
+///                                (object + pad, biased by kSizeBias, truncated)
+///                                resizes it and makes its graphic
+///   2      the redraw flag, or   into the bitmap at the pad's offset, scale 1 and the
+///          a stale picture       style's opacity: cleared transparent, the style's
+///                                colour over the object, background layers, children,
+///                                foreground layers; then the caller's canvas and clip
+///                                back, also when a layer or child throws
+///   3      every draw            the graphic over object + pad, premultiplied, weighed
+///                                by the caller's opacity
 ///
 /// An object more than kMaxSide points across, or one whose bitmap the
 /// canvas cannot size at the density, is drawn as the stateful renderer
@@ -86,6 +86,9 @@ class CachedRenderer : public RendererWithState {
   /// Phase 1 when a realign asks for it; false while the object is not
   /// cached.
   bool Prepare(GLX::Object& object);
+  /// Whether the cache holds no picture, or one in another opacity than the
+  /// style's: a renderer rebuilt for a new state may meet no redraw flag.
+  bool IsStale() const noexcept;
   /// Phase 2's start: the bitmap current and cleared; the draw state into it.
   Core::Matrix BeginRedraw();
   /// The style's colour over the object, as the uncached renderer fills it.
@@ -136,7 +139,7 @@ class CachedRenderer::Variant final : public CachedRenderer {
                                                                       Parts<kZOrdered>{*this});
       return DrawObject<kUncachedVariant>(matrix, node, changed, GetStyle(), Parts<kZOrdered>{*this});
     }
-    if (changed) Redraw<kZOrdered>(matrix, node);
+    if (changed || IsStale()) Redraw<kZOrdered>(matrix, node);
     Composite(matrix, node);
   }
 

@@ -269,6 +269,23 @@ TEST_F(CachedRendererTest, ARebuiltRendererTakesTheCacheOver) {
   EXPECT_EQ(Matching(events, "render"), (Events{"render b1 at 10,5 scale 100,20 opacity 1 colour 1,1,1,1"}));
 }
 
+// The opacity is in the cache's picture: a renderer rebuilt for a state of
+// another opacity, drawn without the redraw flag, used to show the picture
+// of the old state.
+TEST_F(CachedRendererTest, APictureOfAnotherOpacityIsDrawnAgainWithoutTheRedrawFlag) {
+  RecordingLayer& back = MakeLayer("bg", false);
+  Reference<Detail::CStyleImpl> style = MakeCachedStyle({&back}, {});
+  Reference<GLX::Object> object = MakeCachedObject(*style);
+  Frame(*object);
+  EXPECT_TRUE(Matching(Draw(*object, false), "bg").empty()) << "the same opacity: the picture is kept";
+  Reference<Detail::CStyleImpl> hover = MakeCachedStyle({&back}, {});
+  hover->Edit().opacity = 0.75f;
+  Install(*hover, *object);
+  Align(*object);
+  EXPECT_EQ(Matching(Draw(*object, false), "bg"), (Events{"bg null changed at 0,0 scale 1,1 opacity 0.75 size 100x20"}));
+  EXPECT_TRUE(Matching(Draw(*object, false), "bg").empty());
+}
+
 // Only the low 13 bits of the size used to count: 8192 points gave a cache
 // of 0 stretched over the object, and -1 one of 8191.
 TEST_F(CachedRendererTest, AnObjectTooLargeToCacheIsDrawnUncachedUntilItFits) {
