@@ -7,6 +7,8 @@
 #include "framework/testing/RunTool.h"
 #include "product/app/tests/MainViewTesting.h"
 #include "product/editor/Editor.h"
+#include "product/editor/SliceDisplay.h"
+#include "product/engine/Engine.h"
 
 #include <X11/Xlib.h>
 
@@ -115,6 +117,21 @@ class IdleEditorTest : public MainViewTest {
     ASSERT_EQ(at.y, static_cast<float>(y));
   }
 
+  /// The passes of the frames the pointer's move to (x, y) presents, each pass once.
+  std::vector<Vantor::System::Rect<int>> PassesOfMove(int x, int y) {
+    std::vector<Vantor::System::Rect<int>> passes;
+    Vantor::Testing::RunTool("xdotool mousemove --window " + WindowId() + " " + std::to_string(x) + " " +
+                             std::to_string(y));
+    XSync(Vantor::System::Linux::Connection::GetInstance().GetDisplay(), False);
+    for (int i = 0; i < kFramesAfterInput; ++i) {
+      const unsigned long before = Canvas::GetPresentCount();
+      Frame();
+      if (Canvas::GetPresentCount() == before) continue;
+      for (const Vantor::System::Rect<int>& pass : EditorWindow().GetLastDrawnRects()) passes.push_back(pass);
+    }
+    return passes;
+  }
+
   std::unique_ptr<Vantor::System::Linux::PrivateServer> mServer;
   Plexa::MainViewImpl* mView = nullptr;
   int mFrames = 0;
@@ -197,6 +214,49 @@ TEST_F(IdleEditorTest, HoversPressesAndDragsLeaveThePictureAFullFrameDraws) {
     ExpectAFullFrameAlike(row == top ? "the first drag" : "the second drag");
   }
   ASSERT_GT(mPartialFrames, 0) << "no frame drew a part of the window";
+}
+
+// A crossing used to draw the whole waveform: the slice markers aligned again
+// for a hover that changes none of their lines, the view port's align of its
+// content damaged every leaf in it, and its zoom bar took the same range as a
+// change.
+TEST_F(IdleEditorTest, ASliceCrossingDrawsOnlyTheTwoSlicesTheHighlightLeavesAndReaches) {
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+  const std::string path = mHome + "/tone.wav";
+  Vantor::Testing::RunTool("sox -n -r 44100 -b 16 -c 1 '" + path + "' synth 2 sine 441 vol 0.3 2>&1");
+  auto& page = static_cast<Kerf::Editor::Editor&>(mView->GetEditor());
+  ASSERT_TRUE(page.Open(Wide(path).GetView()));
+  constexpr int kSlices = 16;
+  constexpr std::int32_t kFrames = 2 * 44100;
+  for (int i = 1; i < kSlices; ++i) page.GetEngine().AddSlice(i * kFrames / kSlices, false);
+  page.Update();
+  DSP::SampleDisplay& waveform = page.GetSliceDisplay().GetSampleDisplay();
+  const GLX::Rect rect = GLX::GetAbsRect(waveform);
+  const auto& view = waveform.GetView();
+  const auto xOf = [&](double frame) {
+    return static_cast<int>(rect.x + (frame - view.GetOffset().x) / view.GetPixelSize().width);
+  };
+  const auto middle = [&](int slice) { return xOf((slice + 0.5) * kFrames / kSlices); };
+  const int y = static_cast<int>(rect.y + rect.height / 2);
+  PassesOfMove(middle(2), y);
+  ASSERT_TRUE(Settle()) << "the editor kept presenting frames";
+  const int sliceWidth = xOf(kFrames / kSlices) - xOf(0);
+  // The fills are widened to whole pixels, and a drawn area to the pixels it touches.
+  constexpr int kEdge = 4;
+  for (int slice = 3; slice < 12; ++slice) {
+    SCOPED_TRACE("into slice " + std::to_string(slice));
+    const auto passes = PassesOfMove(middle(slice), y);
+    ASSERT_FALSE(passes.empty()) << "the highlight moved";
+    int area = 0;
+    for (const auto& pass : passes) {
+      area += pass.width * pass.height;
+      EXPECT_GE(pass.x, xOf((slice - 1.0) * kFrames / kSlices) - kEdge) << "a pass left of the slice left";
+      EXPECT_LE(pass.x + pass.width, xOf((slice + 1.0) * kFrames / kSlices) + kEdge)
+          << "a pass right of the slice reached";
+    }
+    EXPECT_LE(area, 2 * (sliceWidth + kEdge) * static_cast<int>(rect.height)) << "more than the two slices drawn";
+    EXPECT_TRUE(PassesOfMove(middle(slice) + 3, y).empty()) << "a move inside the slice drew";
+  }
 }
 
 }  // namespace
