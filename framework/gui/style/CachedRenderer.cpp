@@ -90,6 +90,10 @@ Core::Matrix CachedRenderer::BeginRedraw() {
   CachedBitmap& cache = *mBitmap;
   cache.opacity = GetStyle().GetBlock().opacity;
   cache.canvas->SetCurrent();
+  // The render buffer the bitmap borrows may be larger than it: only the
+  // bitmap's part is cleared.
+  const System::Size<int>& extent = cache.canvas->GetSize();
+  cache.canvas->SetClip(0, 0, extent.width, extent.height);
   library->GetRenderer().Clear(kTransparent);
   Core::Matrix matrix;
   matrix.offset = {kOrigin.x - kNormal.width * mPadOrigin.x, kOrigin.y - kNormal.height * mPadOrigin.y};
@@ -98,7 +102,6 @@ Core::Matrix CachedRenderer::BeginRedraw() {
   // where layers that overlap show through each other.
   matrix.opacity = GetStyle().GetBlock().opacity;
   matrix.canvas = cache.canvas.Get();
-  const System::Size<int>& extent = cache.canvas->GetSize();
   matrix.clip[2] = extent.width;
   matrix.clip[3] = extent.height;
   return matrix;

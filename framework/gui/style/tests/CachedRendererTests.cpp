@@ -98,7 +98,8 @@ TEST_F(CachedRendererTest, TheFirstFrameMakesSizesFillsAndCompositesTheCache) {
   EXPECT_EQ(renderer.GetVariant(), 3u);
   EXPECT_EQ(Frame(*object),
             (Events{"bitmap b1 alpha 1 mipmap 1", "b1 size 106 28 density 1", "b1 textures 0 0 106 28 onto 0 0 1 1 count 1",
-                    "b1 current", "clear 0,0,0,0", "square at 2,3 scale 100,20 opacity 0.5 colour 0.25,0.5,0.75,1",
+                    "b1 current", "b1 clip 0 0 106 28", "clear 0,0,0,0",
+                    "square at 2,3 scale 100,20 opacity 0.5 colour 0.25,0.5,0.75,1",
                     "bg bg1 changed at 2,3 scale 1,1 opacity 0.5 size 100x20",
                     "child A unchanged at 2,3 scale 1,1 opacity 0.5",
                     "fg null changed at 2,3 scale 1,1 opacity 0.5 size 100x20", "b1 flush", "window current",
@@ -249,8 +250,9 @@ TEST_F(CachedRendererTest, ANestedCacheMakesTheOuterBitmapCurrentAgainWithItsCli
   ASSERT_TRUE(inner.GetDisplayFlags() & Core::Object::kDisplayChanged);
   const Events bitmaps = Matching(Frame(*outer), {"bitmap", "b1 ", "b2 "});
   EXPECT_EQ(bitmaps, (Events{"bitmap b1 alpha 1 mipmap 1", "b1 size 100 20 density 1",
-                             "b1 textures 0 0 100 20 onto 0 0 1 1 count 1", "b1 current", "bitmap b2 alpha 1 mipmap 1",
-                             "b2 size 30 10 density 1", "b2 textures 0 0 30 10 onto 0 0 1 1 count 1", "b2 current",
+                             "b1 textures 0 0 100 20 onto 0 0 1 1 count 1", "b1 current", "b1 clip 0 0 100 20",
+                             "bitmap b2 alpha 1 mipmap 1", "b2 size 30 10 density 1",
+                             "b2 textures 0 0 30 10 onto 0 0 1 1 count 1", "b2 current", "b2 clip 0 0 30 10",
                              "b2 flush", "b1 current", "b1 clip 0 0 100 20", "b1 clip 0 0 100 20", "b1 flush"}));
   EXPECT_FALSE(inner.GetDisplayFlags() & Core::Object::kDisplayChanged) << "drawn, so its flag is cleared";
 }
