@@ -35,6 +35,7 @@ inline constexpr unsigned int kReplace = 0x1E01;           // GL_REPLACE
 
 // Framebuffers and reading pixels back.
 inline constexpr unsigned int kFramebuffer = 0x8D40;        // GL_FRAMEBUFFER
+inline constexpr unsigned int kFramebufferComplete = 0x8CD5;  // GL_FRAMEBUFFER_COMPLETE
 inline constexpr unsigned int kReadFramebuffer = 0x8CA8;    // GL_READ_FRAMEBUFFER
 inline constexpr unsigned int kDrawFramebuffer = 0x8CA9;    // GL_DRAW_FRAMEBUFFER
 inline constexpr unsigned int kRenderbuffer = 0x8D41;       // GL_RENDERBUFFER

@@ -181,7 +181,8 @@ void OpenGL::Clear(const Colour& colour) {
   gl.glClear(GL::kColorBufferBit);
   if (!drawnArea) return;
   // A window canvas's clip is in its pixels, from the top edge.
-  const Canvas& canvas = *static_cast<const Canvas*>(currentCanvas);
+  Canvas& canvas = *static_cast<Canvas*>(currentCanvas);
+  canvas.AddCleared();
   const Rect<int>& clip = canvas.GetClip();
   const auto density = static_cast<float>(canvas.GetPixelDensity());
   drawnArea->Add({static_cast<float>(clip.x) / density, static_cast<float>(clip.y) / density,
