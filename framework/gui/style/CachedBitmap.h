@@ -7,8 +7,6 @@
 #include "framework/system/Geometry.h"
 #include "framework/system/Graphic.h"
 
-#include <limits>
-
 namespace Vantor::GLX::Detail {
 
 /// The off-screen cache of one object's drawing: the bitmap canvas, the
@@ -38,8 +36,9 @@ class CachedBitmap final : public GLX::Object {
   Reference<System::Graphic> graphic{*Vantor::Detail::NullInstance<System::Graphic>::instance};
   /// In points, as last given to the canvas.
   System::Size<int> size{0, 0};
-  /// The opacity the canvas's picture was drawn in; NaN while it holds none.
-  float opacity = std::numeric_limits<float>::quiet_NaN();
+  /// Whether the canvas holds the object's picture: false until it is first
+  /// drawn, and again once the canvas is resized.
+  bool holdsPicture = false;
 };
 
 }  // namespace Vantor::GLX::Detail

@@ -5,7 +5,6 @@
 #include "framework/gui/library/ObjectHelpers.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace Vantor::GLX::Detail {
 
@@ -16,8 +15,6 @@ int CacheSide(float side) noexcept {
   const std::int32_t points = TruncateEdge(side + CachedRenderer::kSizeBias);
   return points < 0 ? 0 : points;
 }
-
-constexpr float kNoPicture = std::numeric_limits<float>::quiet_NaN();
 
 /// The graphic that draws nothing, for a cache without a drawing to show.
 System::Graphic& NoGraphic() noexcept { return *Vantor::Detail::NullInstance<System::Graphic>::instance; }
@@ -72,7 +69,7 @@ void CachedRenderer::Resize(CachedBitmap& cache, const Size& size) const {
   }
   if (points == cache.size) return;
   cache.size = points;
-  cache.opacity = kNoPicture;
+  cache.holdsPicture = false;
   if (!cache.canvas->SetSize(points, GetDensity())) {
     cache.size = CachedBitmap::kUncached;
     cache.graphic = NoGraphic();
@@ -81,14 +78,9 @@ void CachedRenderer::Resize(CachedBitmap& cache, const Size& size) const {
   cache.graphic = cache.canvas->CreateTextures(&source, &kNormalRect, 1);
 }
 
-bool CachedRenderer::IsStale() const noexcept {
-  // NaN, for no picture, equals nothing.
-  return !(mBitmap->opacity == GetStyle().GetBlock().opacity);
-}
-
 Core::Matrix CachedRenderer::BeginRedraw() {
   CachedBitmap& cache = *mBitmap;
-  cache.opacity = GetStyle().GetBlock().opacity;
+  cache.holdsPicture = true;
   cache.canvas->SetCurrent();
   // The render buffer the bitmap borrows may be larger than it: only the
   // bitmap's part is cleared.
@@ -98,9 +90,7 @@ Core::Matrix CachedRenderer::BeginRedraw() {
   Core::Matrix matrix;
   matrix.offset = {kOrigin.x - kNormal.width * mPadOrigin.x, kOrigin.y - kNormal.height * mPadOrigin.y};
   matrix.scale = {kNormal.width, kNormal.height};
-  // The style's opacity weighs each layer and child as it does uncached,
-  // where layers that overlap show through each other.
-  matrix.opacity = GetStyle().GetBlock().opacity;
+  matrix.opacity = 1;
   matrix.canvas = cache.canvas.Get();
   matrix.clip[2] = extent.width;
   matrix.clip[3] = extent.height;
@@ -131,7 +121,7 @@ void CachedRenderer::Composite(const Core::Matrix& matrix, const Core::Object& n
   transform.scaleX = own.x * matrix.scale.x * (size.width + mPadSize.width);
   transform.scaleY = own.y * matrix.scale.y * (size.height + mPadSize.height);
   // A premultiplied picture is weighed in all four channels.
-  const float weight = matrix.opacity;
+  const float weight = GetStyle().GetBlock().opacity * matrix.opacity;
   transform.opacity = 1;
   System::Renderer& renderer = library->GetRenderer();
   renderer.SetBlending(System::Blending::kPremultiplied);

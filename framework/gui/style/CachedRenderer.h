@@ -25,10 +25,12 @@ inline constexpr Rect kNormalRect{0, 0, 1, 1};
 /// renderer), so a rebuilt renderer keeps using it.
 ///
 /// A cached object looks as it does drawn uncached: the bitmap starts
-/// transparent, takes the style's colour, layers and children in the style's
-/// opacity as the window would, so that it holds their picture weighed by its
-/// coverage, and is drawn back premultiplied. Only the opacity inherited from
-/// the caller weighs the picture as a whole (a cross-fade's two ends).
+/// transparent and takes the style's colour, layers and children at opacity 1
+/// as the window would, so that it holds their picture weighed by its
+/// coverage; it is drawn back premultiplied, weighed by the style's opacity
+/// times the caller's. So the opacity weighs the picture as a whole, and a
+/// fade's steps draw the bitmap back without drawing into it; where the
+/// object's own pieces overlap, they show as one picture does.
 ///
 /// A draw, by phase:
 ///
@@ -37,13 +39,13 @@ inline constexpr Rect kNormalRect{0, 0, 1, 1};
 ///   1      after a realign       the canvas made once, with alpha; the size in points
 ///                                (object + pad, biased by kSizeBias, truncated)
 ///                                resizes it and makes its graphic
-///   2      the redraw flag, or   into the bitmap at the pad's offset, scale 1 and the
-///          a stale picture       style's opacity: cleared transparent, the style's
-///                                colour over the object, background layers, children,
+///   2      the redraw flag, or   into the bitmap at the pad's offset, scale 1 and
+///          no picture held       opacity 1: cleared transparent, the style's colour
+///                                over the object, background layers, children,
 ///                                foreground layers; then the caller's canvas and clip
 ///                                back, also when a layer or child throws
 ///   3      every draw            the graphic over object + pad, premultiplied, weighed
-///                                by the caller's opacity
+///                                by the style's opacity times the caller's
 ///
 /// An object more than kMaxSide points across, or one whose bitmap the
 /// canvas cannot size at the density, is drawn as the stateful renderer
@@ -86,9 +88,6 @@ class CachedRenderer : public RendererWithState {
   /// Phase 1 when a realign asks for it; false while the object is not
   /// cached.
   bool Prepare(GLX::Object& object);
-  /// Whether the cache holds no picture, or one in another opacity than the
-  /// style's: a renderer rebuilt for a new state may meet no redraw flag.
-  bool IsStale() const noexcept;
   /// Phase 2's start: the bitmap current and cleared; the draw state into it.
   Core::Matrix BeginRedraw();
   /// The style's colour over the object, as the uncached renderer fills it.
@@ -139,7 +138,7 @@ class CachedRenderer::Variant final : public CachedRenderer {
                                                                       Parts<kZOrdered>{*this});
       return DrawObject<kUncachedVariant>(matrix, node, changed, GetStyle(), Parts<kZOrdered>{*this});
     }
-    if (changed || IsStale()) Redraw<kZOrdered>(matrix, node);
+    if (changed || !mBitmap->holdsPicture) Redraw<kZOrdered>(matrix, node);
     Composite(matrix, node);
   }
 

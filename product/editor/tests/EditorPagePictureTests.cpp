@@ -17,8 +17,8 @@
 // row is filled with grey 20 and each target button draws its icon at
 // opacity 0.35, or 0.75 while its target is the page's. So a button's pixel
 // at opacity a is 20 + (icon - 20) a, where icon is the icon's picture over
-// the row at opacity 1, and the picture of one target predicts every button
-// pixel of the others that one piece of the icon covers.
+// the row, and the picture of one target predicts every button pixel of the
+// others.
 
 namespace Kerf::Editor::Testing {
 namespace {
@@ -51,9 +51,6 @@ Place PlaceOf(const GLX::Core::Object& object, const GLX::Core::Object& page) {
 
 /// The level a pixel drawn at opacity from shows at opacity to.
 float Reblended(float level, float from, float to) { return kRowGrey + (level - kRowGrey) * to / from; }
-
-/// The brightest level one piece of an icon shows when selected: white.
-constexpr float kOnePiece = kRowGrey + (255 - kRowGrey) * kSelected;
 
 /// The levels of every channel at place, added up.
 long Sum(const Picture& picture, const Place& place) {
@@ -138,11 +135,8 @@ TEST_F(EditorPagePicture, EachTargetLightsItsOwnButtonAndDimsTheOthers) {
         for (int x = place.x; x < place.x + place.width; ++x)
           for (int c = 0; c < 3; ++c) {
             const float level = static_cast<float>(selected.At(x, y)[c]);
-            // Where the icon's pieces overlap each is weighed by the opacity, as drawn uncached: brighter
-            // than one piece can be, and not predicted by one reblend.
-            if (level > kOnePiece + kLevelTolerance) continue;
             const float expected = Reblended(level, kSelected, kIdle);
-            wrong += std::fabs(static_cast<float>(pictures[other].At(x, y)[c]) - expected) > kLevelTolerance;
+            if (std::fabs(static_cast<float>(pictures[other].At(x, y)[c]) - expected) > kLevelTolerance) ++wrong;
           }
       EXPECT_EQ(wrong, 0) << "levels away from the reblended selected icon";
     }

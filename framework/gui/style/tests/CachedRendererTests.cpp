@@ -99,12 +99,11 @@ TEST_F(CachedRendererTest, TheFirstFrameMakesSizesFillsAndCompositesTheCache) {
   EXPECT_EQ(Frame(*object),
             (Events{"bitmap b1 alpha 1 mipmap 1", "b1 size 106 28 density 1", "b1 textures 0 0 106 28 onto 0 0 1 1 count 1",
                     "b1 current", "b1 clip 0 0 106 28", "clear 0,0,0,0",
-                    "square at 2,3 scale 100,20 opacity 0.5 colour 0.25,0.5,0.75,1",
-                    "bg bg1 changed at 2,3 scale 1,1 opacity 0.5 size 100x20",
-                    "child A unchanged at 2,3 scale 1,1 opacity 0.5",
-                    "fg null changed at 2,3 scale 1,1 opacity 0.5 size 100x20", "b1 flush", "window current",
+                    "square at 2,3 scale 100,20 opacity 1 colour 0.25,0.5,0.75,1",
+                    "bg bg1 changed at 2,3 scale 1,1 opacity 1 size 100x20", "child A unchanged at 2,3 scale 1,1 opacity 1",
+                    "fg null changed at 2,3 scale 1,1 opacity 1 size 100x20", "b1 flush", "window current",
                     "window clip 0 0 800 600", "window clip 0 0 800 600", "blending premultiplied",
-                    "render b1 at 8,2 scale 106,28 opacity 1 colour 1,1,1,1", "blending straight"}));
+                    "render b1 at 8,2 scale 106,28 opacity 1 colour 0.5,0.5,0.5,0.5", "blending straight"}));
 }
 
 TEST_F(CachedRendererTest, TheSizeIsBiasedTruncatedAndTheSourceKeepsTheFraction) {
@@ -146,7 +145,7 @@ TEST_F(CachedRendererTest, ACacheStartsTransparentAndTakesOnlyTheObjectsOwnColou
     bool colour;
     Events drawn;
   } cases[] = {
-      {true, {"clear 0,0,0,0", "square at 0,0 scale 10,10 opacity 0.5 colour 0.25,0.5,0.75,1"}},
+      {true, {"clear 0,0,0,0", "square at 0,0 scale 10,10 opacity 1 colour 0.25,0.5,0.75,1"}},
       {false, {"clear 0,0,0,0"}},
   };
   for (const auto& test : cases) {
@@ -174,9 +173,9 @@ TEST_F(CachedRendererTest, ANewColourIsDrawnWithTheNextRedrawIntoTheSameCanvas) 
   Frame(*object);
   style->Edit().colour = {0, 0, 1, 0.5f};
   EXPECT_EQ(Matching(Draw(*object, true), {"bitmap", "b1 size", "square"}),
-            (Events{"square at 0,0 scale 100,20 opacity 0.5 colour 0,0,1,0.5"}));
+            (Events{"square at 0,0 scale 100,20 opacity 1 colour 0,0,1,0.5"}));
   EXPECT_EQ(Matching(Frame(*object), {"bitmap", "b1 size", "square"}),
-            (Events{"square at 0,0 scale 100,20 opacity 0.5 colour 0,0,1,0.5"}));
+            (Events{"square at 0,0 scale 100,20 opacity 1 colour 0,0,1,0.5"}));
 }
 
 TEST_F(CachedRendererTest, AnIdleFrameIsOneRender) {
@@ -188,9 +187,10 @@ TEST_F(CachedRendererTest, AnIdleFrameIsOneRender) {
   matrix.offset = {1, 2};
   matrix.scale = {2, 3};
   matrix.opacity = 0.5f;
-  EXPECT_EQ(Draw(*object, false), (Events{"blending premultiplied", "render b1 at 21,17 scale 200,60 opacity 1 colour 0.5,0.5,0.5,0.5",
+  EXPECT_EQ(Draw(*object, false), (Events{"blending premultiplied",
+                                         "render b1 at 21,17 scale 200,60 opacity 1 colour 0.25,0.25,0.25,0.25",
                                          "blending straight"}))
-      << "the caller's opacity weighs the picture, the style's is in it";
+      << "the style's opacity times the caller's weighs the picture";
   EXPECT_EQ(matrix.offset.x, 1);
   EXPECT_EQ(matrix.scale.y, 3);
 }
@@ -203,7 +203,8 @@ TEST_F(CachedRendererTest, TheCompositeScalesThePadByTheCallerOnlyAndStretchesIt
   Frame(*object);
   matrix.offset = {1, 2};
   matrix.scale = {2, 3};
-  EXPECT_EQ(Matching(Draw(*object, false), "render"), (Events{"render b1 at 17,8 scale 424,42 opacity 1 colour 1,1,1,1"}));
+  EXPECT_EQ(Matching(Draw(*object, false), "render"),
+            (Events{"render b1 at 17,8 scale 424,42 opacity 1 colour 0.5,0.5,0.5,0.5"}));
 }
 
 // The first background layer used to be drawn with blending off, so that a
@@ -268,23 +269,20 @@ TEST_F(CachedRendererTest, ARebuiltRendererTakesTheCacheOver) {
   const Events events = Frame(*object);
   EXPECT_TRUE(Matching(events, "bitmap").empty());
   EXPECT_TRUE(Matching(events, "b1 size").empty());
-  EXPECT_EQ(Matching(events, "render"), (Events{"render b1 at 10,5 scale 100,20 opacity 1 colour 1,1,1,1"}));
+  EXPECT_EQ(Matching(events, "render"), (Events{"render b1 at 10,5 scale 100,20 opacity 1 colour 0.5,0.5,0.5,0.5"}));
 }
 
-// The opacity is in the cache's picture: a renderer rebuilt for a state of
-// another opacity, drawn without the redraw flag, used to show the picture
-// of the old state.
-TEST_F(CachedRendererTest, APictureOfAnotherOpacityIsDrawnAgainWithoutTheRedrawFlag) {
+// A resized cache holds no picture: drawn without the redraw flag, it used
+// to show what the bitmap held before.
+TEST_F(CachedRendererTest, ACacheWithoutAPictureIsDrawnIntoWithoutTheRedrawFlag) {
   RecordingLayer& back = MakeLayer("bg", false);
   Reference<Detail::CStyleImpl> style = MakeCachedStyle({&back}, {});
   Reference<GLX::Object> object = MakeCachedObject(*style);
   Frame(*object);
-  EXPECT_TRUE(Matching(Draw(*object, false), "bg").empty()) << "the same opacity: the picture is kept";
-  Reference<Detail::CStyleImpl> hover = MakeCachedStyle({&back}, {});
-  hover->Edit().opacity = 0.75f;
-  Install(*hover, *object);
+  EXPECT_TRUE(Matching(Draw(*object, false), "bg").empty()) << "the picture is kept";
+  object->SetSize({120, 20});
   Align(*object);
-  EXPECT_EQ(Matching(Draw(*object, false), "bg"), (Events{"bg null changed at 0,0 scale 1,1 opacity 0.75 size 100x20"}));
+  EXPECT_EQ(Matching(Draw(*object, false), "bg"), (Events{"bg null changed at 0,0 scale 1,1 opacity 1 size 120x20"}));
   EXPECT_TRUE(Matching(Draw(*object, false), "bg").empty());
 }
 
@@ -305,7 +303,7 @@ TEST_F(CachedRendererTest, AnObjectTooLargeToCacheIsDrawnUncachedUntilItFits) {
   object->SetSize({8191, 20});
   events = Frame(*object);
   EXPECT_EQ(Matching(events, "b1 size"), (Events{"b1 size 8191 20 density 1"}));
-  EXPECT_EQ(Matching(events, "render"), (Events{"render b1 at 10,5 scale 8191,20 opacity 1 colour 1,1,1,1"}));
+  EXPECT_EQ(Matching(events, "render"), (Events{"render b1 at 10,5 scale 8191,20 opacity 1 colour 0.5,0.5,0.5,0.5"}));
 }
 
 TEST_F(CachedRendererTest, ANegativeSizeCountsAsNothing) {

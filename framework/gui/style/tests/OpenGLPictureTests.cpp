@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -223,7 +224,19 @@ struct Content {
   std::initializer_list<std::string> background;
   std::initializer_list<std::string> foreground;
   bool child;
+  /// Whether pieces of the object overlap: uncached, each is weighed by the
+  /// opacity on its own.
+  bool overlaps;
 };
+
+/// What picture shows with the object's picture over behind weighed by opacity: behind + opacity (whole - behind).
+Picture Weighed(const Picture& behind, const Picture& whole, float opacity) {
+  Picture weighed = whole;
+  for (std::size_t i = 0; i < weighed.bytes.size(); ++i)
+    weighed.bytes[i] = static_cast<unsigned char>(
+        std::lround(behind.bytes[i] + opacity * (static_cast<float>(whole.bytes[i]) - behind.bytes[i])));
+  return weighed;
+}
 
 // A cache used to be cleared to the colour found behind the object and drawn
 // back at the style's opacity: a box of that colour (black on the setup
@@ -232,9 +245,9 @@ struct Content {
 TEST_P(OpenGLPictureTest, ACachedObjectLooksAsItDoesUncachedAtEveryOpacity) {
   if (kCreateRendererFlags != 255) GTEST_SKIP() << "the renderer has no framebuffer objects";
   const Content contents[] = {
-      {"an opaque corner, the rest empty", false, {"PictureCorner()"}, {}, false},
-      {"a translucent colour under a veil and a child", true, {"PictureVeil()"}, {"PictureCorner()"}, true},
-      {"nothing but a translucent child", false, {}, {}, true},
+      {"an opaque corner, the rest empty", false, {"PictureCorner()"}, {}, false, false},
+      {"a translucent colour under a veil and a child", true, {"PictureVeil()"}, {"PictureCorner()"}, true, true},
+      {"nothing but a translucent child", false, {}, {}, true, false},
   };
   const char* modes[] = {"true", "x2", "x4", "auto"};
   const float opacities[] = {1, 0.85f, 0.4f, 0.05f};
@@ -245,6 +258,8 @@ TEST_P(OpenGLPictureTest, ACachedObjectLooksAsItDoesUncachedAtEveryOpacity) {
   Put(*childStyle, "bg-colour", Colour{1, 0.15f, 0.15f, 0.6f});
   const Reference<const Detail::CStyle> child = Compile(*childStyle);
 
+  Reference<GLX::Object> behind(new (Heap{}) FixedRendererObject());
+  Place(*behind, {0, 0, 200, 100}, *checker);
   const auto draw = [&](const Content& content, const char* mode, float opacity, bool& cached) {
     Reference<Style> style = MakeStyle();
     Put(*style, "render", Key32(mode));
@@ -253,28 +268,33 @@ TEST_P(OpenGLPictureTest, ACachedObjectLooksAsItDoesUncachedAtEveryOpacity) {
     if (content.background.size() > 0) PutLayers(*style, "bg", content.background);
     if (content.foreground.size() > 0) PutLayers(*style, "fg", content.foreground);
     const Reference<const Detail::CStyle> compiled = Compile(*style);
-    Reference<GLX::Object> behind(new (Heap{}) FixedRendererObject());
-    Place(*behind, {0, 0, 200, 100}, *checker);
     Reference<GLX::Object> object(new (Heap{}) FixedRendererObject());
     Place(*object, {25, 20, 120, 56}, *compiled);
     cached = object->GetRenderer().IsA<Detail::CachedRenderer>();
     if (content.child) Place(*new (Heap{}) FixedRendererObject(), {20, 10, 60, 30}, *child).SetParent(*object);
     return DrawWindow({behind.Get(), object.Get()}, kBlack);
   };
+  const Picture background = DrawWindow(*behind, kBlack);
+  ASSERT_EQ(background.width, 200) << "the window could not be read back";
   // The cache holds 8 bits a channel of the picture weighed by its alpha.
   constexpr int kTolerance = 2;
   for (const Content& content : contents) {
+    bool direct = true;
+    const Picture whole = draw(content, "false", 1, direct);
+    ASSERT_FALSE(direct);
     for (const char* mode : modes) {
       for (const float opacity : opacities) {
         if (std::string(mode) == "auto" && opacity == 1) continue;
         const std::string name = std::string(content.name) + ", render: " + mode + ", opacity " + std::to_string(opacity);
-        bool cached = false, direct = true;
+        bool cached = false;
         const Picture picture = draw(content, mode, opacity, cached);
-        const Picture expected = draw(content, "false", opacity, direct);
         ASSERT_TRUE(cached) << name;
-        ASSERT_FALSE(direct) << name;
-        ASSERT_EQ(picture.width, 200) << "the window could not be read back";
-        const std::vector<std::string> wrong = System::Common::Testing::Differences(picture, expected, kTolerance, 3);
+        EXPECT_TRUE(System::Common::Testing::Differences(picture, Weighed(background, whole, opacity), kTolerance, 3)
+                        .empty())
+            << name << ": not the uncached picture weighed by the opacity";
+        if (content.overlaps) continue;
+        const Picture uncached = draw(content, "false", opacity, direct);
+        const std::vector<std::string> wrong = System::Common::Testing::Differences(picture, uncached, kTolerance, 3);
         EXPECT_TRUE(wrong.empty()) << name << ":\n" << System::Common::Testing::Lines(wrong);
       }
     }
