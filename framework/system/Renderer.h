@@ -23,6 +23,16 @@ enum Primitive : unsigned int {
   kPrimitivePoints = 4
 };
 
+/// How what is drawn is weighed against what is there.
+enum class Blending : unsigned char {
+  /// Colours as styles and images give them: the alpha weighs the colour. The
+  /// alpha written to a bitmap is the coverage so far, so a bitmap drawn into
+  /// holds its picture weighed by its alpha.
+  kStraight,
+  /// Colours already weighed by their alpha: the picture of a bitmap drawn into.
+  kPremultiplied
+};
+
 /// A vertex with its own colour: x, y, red, green, blue, alpha.
 using ColouredPoint = Tuple<Point<float>, Colour>;
 
@@ -61,6 +71,9 @@ class Renderer : public Object {
   /// Fills the current canvas inside its clip.
   virtual void Clear(const Colour& colour) = 0;
   virtual void EnableBlend(bool enable) = 0;
+  /// The weighing of what is drawn from now on; kStraight until changed.
+  /// Renderers that do not blend do nothing.
+  virtual void SetBlending(Blending /*blending*/) {}
   /// Clipping belongs to canvases; this does nothing.
   virtual void SetClip(const Rect<int>& /*rectangle*/) {}
   /// Limits later drawing to what mask covers, or with invert to the rest.

@@ -116,7 +116,6 @@ void SliceMarkers::OnUpdate() {
 }
 
 GLX::Core::Return SliceMarkers::OnMouseOver(GLX::Core::MouseOver, unsigned char) {
-  const SliceMarkersPrivate::Hit before = mHit;
   const float previewBefore = mPreviewX;
   ProcessMouseOver(true);
   if (mHit.part <= kPartTrimEnd) {
@@ -132,15 +131,15 @@ GLX::Core::Return SliceMarkers::OnMouseOver(GLX::Core::MouseOver, unsigned char)
       mPreviewX = std::floor(mPointerX);
     } else {
       GLX::Exit(mPreview, false);
-      mPreviewX = -1000.0f;
+      mPreviewX = kNoPreview;
     }
     mSampleView.GetOverlay().Show(!preview);
     if (Sampler::Group* group = GroupAt(mHit.index)) SendHover(*group);
   }
   EnableOnClock(true);
-  // The layer draws the part under the pointer and the preview line: a move that changes neither changes no pixel.
-  const bool moved = before.part != mHit.part || before.zone != mHit.zone || before.index != mHit.index;
-  if (moved || previewBefore != mPreviewX) Realign();
+  // Of the hover the layer draws only the preview line: crossing a slice or touching a marker changes none of its
+  // pixels, and a realign would draw the whole waveform again under its lines.
+  if (previewBefore != mPreviewX) Realign();
   return GLX::Core::kReturnTake;
 }
 
@@ -150,12 +149,13 @@ void SliceMarkers::OnMouseLeave() {
   GLX::Exit(mPreview, false);
   mPreviewTarget = 0.0f;
   EnableOnClock(true);
-  mPreviewX = -1000.0f;
+  const bool preview = mPreviewX != kNoPreview;
+  mPreviewX = kNoPreview;
   if (mHit.part <= kPartTrimEnd) {
     if (mHit.index == -1) mHit.index = 0;
     mHit.part = kPartBody;
   }
-  Realign();
+  if (preview) Realign();
 }
 
 void SliceMarkers::OnClock(float) {

@@ -31,6 +31,8 @@ class SliceMarkers final : public Vantor::GLX::Object {
   using HoverCallback = Vantor::Tuple<Vantor::GLX::Object*, HoverFn>;
   static constexpr Vantor::Key32 kHoverGroup{"Kerf::SliceMarkers::HoverGroup"};
   static constexpr Vantor::Key32 kHoverCleared{"Kerf::SliceMarkers::HoverCleared"};
+  /// The preview x while no add-slice preview shows: far outside any view.
+  static constexpr float kNoPreview = -1000.0f;
 
   SliceMarkers(SliceDisplay& display, HoverCallback hover);
   ~SliceMarkers() override;
@@ -96,7 +98,7 @@ class SliceMarkers final : public Vantor::GLX::Object {
   /// The preview's opacity the layer last drew, and the one its fade ends at.
   float mPreviewShown = 0.0f;
   float mPreviewTarget = 0.0f;
-  float mPreviewX = -1000.0f;
+  float mPreviewX = kNoPreview;
   float mPointerX = 0.0f;
   SliceMarkersPrivate::Geometry mGeometry;
   Vantor::Reference<SliceMarkersPrivate::Workspace> mWorkspace;

@@ -50,8 +50,26 @@ void OpenGL::Canvas::ApplySetCurrent(const Size<int>& size) {
 template void OpenGL::Canvas::ApplySetCurrent<false>(const Size<int>&);
 template void OpenGL::Canvas::ApplySetCurrent<true>(const Size<int>&);
 
+void OpenGL::Canvas::AddCleared() noexcept {
+  const Rect<int>& clip = mClip;
+  const auto inside = [&clip](const Rect<int>& kept) {
+    return clip.x >= kept.x && clip.y >= kept.y && clip.x + clip.width <= kept.x + kept.width &&
+           clip.y + clip.height <= kept.y + kept.height;
+  };
+  if (clip.width <= 0 || clip.height <= 0 || std::any_of(mCleared, mCleared + mClearedCount, inside)) return;
+  if (mClearedCount < kMaxCleared) {
+    mCleared[mClearedCount++] = clip;
+    return;
+  }
+  Rect<int>& last = mCleared[kMaxCleared - 1];
+  const int left = std::min(last.x, clip.x), top = std::min(last.y, clip.y);
+  last = {left, top, std::max(last.x + last.width, clip.x + clip.width) - left,
+          std::max(last.y + last.height, clip.y + clip.height) - top};
+}
+
 void OpenGL::Canvas::Flush() {
   mClip = kUnclipped;
+  mClearedCount = 0;
   mRenderer->currentCanvas = nullptr;
   mRenderer->drawnArea = nullptr;
 }

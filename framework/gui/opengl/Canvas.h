@@ -55,6 +55,12 @@ class OpenGL::Canvas : public CanvasBase {
   OpenGL& GetRenderer() const noexcept { return *mRenderer; }
   bool IsWindow() const noexcept { return mWindow; }
 
+  /// The most rectangles a frame keeps apart as cleared; more join the last.
+  static constexpr unsigned int kMaxCleared = 8;
+  /// The renderer cleared inside the clip: the frame draws the window anew
+  /// there. Each pass of a frame starts so.
+  void AddCleared() noexcept;
+
  protected:
   /// The last step of every SetCurrent: the canvas becomes the renderer's
   /// current canvas, the drawing path maps size onto the viewport, and the
@@ -67,6 +73,9 @@ class OpenGL::Canvas : public CanvasBase {
   const Rect<int>& StoreClip(int x, int y, int width, int height) noexcept;
 
   Rect<int> mClip = kUnclipped;
+  /// Where the frame cleared since the last Flush, in pixels as the clip.
+  Rect<int> mCleared[kMaxCleared];
+  unsigned int mClearedCount = 0;
 
  private:
   Reference<OpenGL, false> mRenderer;

@@ -16,6 +16,7 @@ inline constexpr unsigned int kExtensions = 0x1F03;  // GL_EXTENSIONS
 inline constexpr unsigned int kDepthTest = 0x0B71;         // GL_DEPTH_TEST
 inline constexpr unsigned int kScissorTest = 0x0C11;       // GL_SCISSOR_TEST
 inline constexpr unsigned int kBlend = 0x0BE2;             // GL_BLEND
+inline constexpr unsigned int kOne = 1;                    // GL_ONE
 inline constexpr unsigned int kSrcAlpha = 0x0302;          // GL_SRC_ALPHA
 inline constexpr unsigned int kOneMinusSrcAlpha = 0x0303;  // GL_ONE_MINUS_SRC_ALPHA
 inline constexpr unsigned int kTextureEnv = 0x2300;        // GL_TEXTURE_ENV
@@ -34,6 +35,7 @@ inline constexpr unsigned int kReplace = 0x1E01;           // GL_REPLACE
 
 // Framebuffers and reading pixels back.
 inline constexpr unsigned int kFramebuffer = 0x8D40;        // GL_FRAMEBUFFER
+inline constexpr unsigned int kFramebufferComplete = 0x8CD5;  // GL_FRAMEBUFFER_COMPLETE
 inline constexpr unsigned int kReadFramebuffer = 0x8CA8;    // GL_READ_FRAMEBUFFER
 inline constexpr unsigned int kDrawFramebuffer = 0x8CA9;    // GL_DRAW_FRAMEBUFFER
 inline constexpr unsigned int kRenderbuffer = 0x8D41;       // GL_RENDERBUFFER

@@ -52,8 +52,9 @@
   X(glTexSubImage2D, void, unsigned int, int, int, int, int, int, unsigned int, unsigned int, const void*) \
   X(glTexEnvfv, void, unsigned int, unsigned int, const float*)
 
-/// Buffers and the shader functions of OpenGL 2.0, bound by their own names.
+/// Separate alpha blending (OpenGL 1.4), buffers and the shader functions of OpenGL 2.0, bound by their own names.
 #define VANTOR_GL_GENERAL_FUNCTIONS(X)                                                             \
+  X(glBlendFuncSeparate, void, unsigned int, unsigned int, unsigned int, unsigned int)             \
   X(glGenBuffers, void, int, unsigned int*)                                                        \
   X(glDeleteBuffers, void, int, const unsigned int*)                                               \
   X(glBindBuffer, void, unsigned int, unsigned int)                                                \
@@ -96,6 +97,7 @@
   X(glDeleteRenderbuffers, void, int, const unsigned int*)                                       \
   X(glBindRenderbuffer, void, unsigned int, unsigned int)                                        \
   X(glRenderbufferStorage, void, unsigned int, unsigned int, int, int)                           \
+  X(glRenderbufferStorageMultisample, void, unsigned int, int, unsigned int, int, int)           \
   X(glFramebufferRenderbuffer, void, unsigned int, unsigned int, unsigned int, unsigned int)
 
 /// Every member of the table: the three lists and glFlushRender, which ends the GL's pending work after

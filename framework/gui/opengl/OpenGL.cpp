@@ -38,6 +38,16 @@ void DeleteFreeNames(OpenGL::Objects& pool) {
   pool.freeNames.Clear();
 }
 
+// Straight colours are weighed by their alpha, and the alpha written is the coverage so far (the source's plus
+// what it leaves of the destination's): so a bitmap drawn into from transparent holds its picture weighed by its
+// alpha, which kPremultiplied draws back. A window's alpha is never shown.
+void Blend(Blending blending) {
+  if (blending == Blending::kPremultiplied)
+    gl.glBlendFunc(GL::kOne, GL::kOneMinusSrcAlpha);
+  else
+    gl.glBlendFuncSeparate(GL::kSrcAlpha, GL::kOneMinusSrcAlpha, GL::kOne, GL::kOneMinusSrcAlpha);
+}
+
 }  // namespace
 
 void OpenGL::Private::DeinitNull(OpenGL&) noexcept {}
@@ -83,7 +93,7 @@ void OpenGL::SetDrawingState() {
   gl.glDisable(GL::kDepthTest);
   gl.glEnable(GL::kScissorTest);
   gl.glEnable(GL::kBlend);
-  gl.glBlendFunc(GL::kSrcAlpha, GL::kOneMinusSrcAlpha);
+  Blend(Blending::kStraight);
   gl.glLineStipple(1, 0x5555);
   gl.glTexEnvi(GL::kTextureEnv, GL::kTextureEnvMode, GL::kModulate);
 }
@@ -171,7 +181,8 @@ void OpenGL::Clear(const Colour& colour) {
   gl.glClear(GL::kColorBufferBit);
   if (!drawnArea) return;
   // A window canvas's clip is in its pixels, from the top edge.
-  const Canvas& canvas = *static_cast<const Canvas*>(currentCanvas);
+  Canvas& canvas = *static_cast<Canvas*>(currentCanvas);
+  canvas.AddCleared();
   const Rect<int>& clip = canvas.GetClip();
   const auto density = static_cast<float>(canvas.GetPixelDensity());
   drawnArea->Add({static_cast<float>(clip.x) / density, static_cast<float>(clip.y) / density,
@@ -192,6 +203,8 @@ void OpenGL::EnableBlend(bool enable) {
   else
     gl.glDisable(GL::kBlend);
 }
+
+void OpenGL::SetBlending(Blending blending) { Blend(blending); }
 
 System::Canvas* OpenGL::GetCurrent() { return currentCanvas; }
 

@@ -139,6 +139,7 @@ class OpenGL : public Renderer {
   void Clear(const Colour& colour) override;
   /// No error check.
   void EnableBlend(bool enable) override;
+  void SetBlending(Blending blending) override;
   System::Canvas* GetCurrent() override;
 
   /// A primitive list of the kind that copies the vertices into a GL buffer

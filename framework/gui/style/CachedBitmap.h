@@ -10,15 +10,13 @@
 namespace Vantor::GLX::Detail {
 
 /// The off-screen cache of one object's drawing: the bitmap canvas, the
-/// graphic that draws it back and what the canvas was made and sized with.
+/// graphic that draws it back and the size the canvas was given.
 /// It lives in the drawn object's property bag, never attached to a tree,
 /// so that a renderer rebuilt after a style or state change finds the
 /// canvas and texture of its predecessor.
 class CachedBitmap final : public GLX::Object {
   VANTOR_OBJECT_CLASS(CachedBitmap, GLX::Object, "GLX::Detail::CachedBitmap")
  public:
-  /// hasAlpha before the first canvas: neither class, so the first check makes one.
-  static constexpr unsigned char kNoCanvas = 0xFF;
   /// size while the object is too large to cache: no size fits it, so the
   /// next check that finds one sizes the canvas again.
   static constexpr System::Size<int> kUncached{-1, -1};
@@ -30,13 +28,17 @@ class CachedBitmap final : public GLX::Object {
   /// Whether the canvas holds the drawing: false while the object is too
   /// large to cache.
   bool IsSized() const noexcept { return size.width >= 0; }
+  /// False until the first check makes the canvas.
+  bool HasCanvas() const noexcept { return canvas.Get() != Vantor::Detail::NullInstance<System::Canvas>::instance; }
 
   // Declared canvas first: the graphic, which holds the bitmap too, ends first.
   Reference<System::Canvas> canvas{*Vantor::Detail::NullInstance<System::Canvas>::instance};
   Reference<System::Graphic> graphic{*Vantor::Detail::NullInstance<System::Graphic>::instance};
-  unsigned char hasAlpha = kNoCanvas;
   /// In points, as last given to the canvas.
   System::Size<int> size{0, 0};
+  /// Whether the canvas holds the object's picture: false until it is first
+  /// drawn, and again once the canvas is resized.
+  bool holdsPicture = false;
 };
 
 }  // namespace Vantor::GLX::Detail

@@ -5,7 +5,6 @@
 #include "framework/gui/library/ObjectHelpers.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace Vantor::GLX::Detail {
 
@@ -27,7 +26,6 @@ CachedRenderer::CachedRenderer(const CStyle& style, GLX::Object& object, Key32 k
       mPadOrigin{-style.GetBlock().renderPad.left, -style.GetBlock().renderPad.top},
       mPadSize{style.GetBlock().renderPad.left + style.GetBlock().renderPad.right,
                style.GetBlock().renderPad.top + style.GetBlock().renderPad.bottom},
-      mBlitColour{kWhite.red, kWhite.green, kWhite.blue, style.GetBlock().opacity},
       mDensity(Library::kRenderDensity[style.GetBlock().render & 7u]),
       mBitmap(CachedBitmap::Aquire(object, key)) {}
 
@@ -44,9 +42,8 @@ int CachedRenderer::GetDensity() const noexcept {
   return density > kMaxDensity ? kMaxDensity : density;
 }
 
-void CachedRenderer::Realigned() noexcept {
-  mBlitColour.alpha = GetStyle().GetBlock().opacity;
-  mRealigned = true;
+bool CachedRenderer::HasColour() const noexcept {
+  return (GetStyle().GetBlock().rendererFlags & CStyle::kRendererColour) != 0;
 }
 
 bool CachedRenderer::Prepare(GLX::Object& object) {
@@ -57,20 +54,8 @@ bool CachedRenderer::Prepare(GLX::Object& object) {
 void CachedRenderer::Recheck(GLX::Object& object) {
   mRealigned = false;
   CachedBitmap& cache = *mBitmap;
-  const CStyle::Block& block = GetStyle().GetBlock();
-  const Colour behind = block.hasColour ? block.colour : Detail::GetBackgroundColour(object);
-  // Bit for bit: the starting colour and a NaN must count as a change.
-  if (std::memcmp(&behind, &mClearColour, sizeof(Colour)) != 0) {
-    mClearColour = behind;
-    const unsigned char alpha = behind.alpha < 1.0f ? 1 : 0;
-    if (alpha != cache.hasAlpha) {
-      cache.hasAlpha = alpha;
-      cache.canvas = library->GetRenderer().CreateBitmap(alpha != 0, true);
-      // The old graphic shows the old canvas: the new one is sized below.
-      cache.graphic = NoGraphic();
-      cache.size = {0, 0};
-    }
-  }
+  // Whatever lies behind the object shows through where it draws nothing.
+  if (!cache.HasCanvas()) cache.canvas = library->GetRenderer().CreateBitmap(true, true);
   Resize(cache, object.GetSize());
 }
 
@@ -84,6 +69,7 @@ void CachedRenderer::Resize(CachedBitmap& cache, const Size& size) const {
   }
   if (points == cache.size) return;
   cache.size = points;
+  cache.holdsPicture = false;
   if (!cache.canvas->SetSize(points, GetDensity())) {
     cache.size = CachedBitmap::kUncached;
     cache.graphic = NoGraphic();
@@ -94,24 +80,26 @@ void CachedRenderer::Resize(CachedBitmap& cache, const Size& size) const {
 
 Core::Matrix CachedRenderer::BeginRedraw() {
   CachedBitmap& cache = *mBitmap;
-  System::Renderer& renderer = library->GetRenderer();
+  cache.holdsPicture = true;
   cache.canvas->SetCurrent();
-  renderer.Clear(mClearColour);
-  // An opaque cache blends onto its clear colour; one with alpha takes the
-  // first background layer's pixels, alpha included.
-  renderer.EnableBlend(cache.hasAlpha == 0);
+  // The render buffer the bitmap borrows may be larger than it: only the
+  // bitmap's part is cleared.
+  const System::Size<int>& extent = cache.canvas->GetSize();
+  cache.canvas->SetClip(0, 0, extent.width, extent.height);
+  library->GetRenderer().Clear(kTransparent);
   Core::Matrix matrix;
   matrix.offset = {kOrigin.x - kNormal.width * mPadOrigin.x, kOrigin.y - kNormal.height * mPadOrigin.y};
   matrix.scale = {kNormal.width, kNormal.height};
   matrix.opacity = 1;
   matrix.canvas = cache.canvas.Get();
-  const System::Size<int>& extent = cache.canvas->GetSize();
   matrix.clip[2] = extent.width;
   matrix.clip[3] = extent.height;
   return matrix;
 }
 
-void CachedRenderer::BlendFromNowOn() { library->GetRenderer().EnableBlend(true); }
+void CachedRenderer::FillColour(Core::Matrix& matrix, const Size& size) const {
+  if (HasColour()) FillBackground(matrix, size, GetStyle().GetBlock().colour);
+}
 
 void CachedRenderer::EndRedraw(Core::Matrix& caller) {
   mBitmap->canvas->Flush();
@@ -132,7 +120,13 @@ void CachedRenderer::Composite(const Core::Matrix& matrix, const Core::Object& n
   transform.offsetY = (position.y + mPadOrigin.y) * matrix.scale.y + matrix.offset.y;
   transform.scaleX = own.x * matrix.scale.x * (size.width + mPadSize.width);
   transform.scaleY = own.y * matrix.scale.y * (size.height + mPadSize.height);
-  mBitmap->graphic->Render(transform, mBlitColour);
+  // A premultiplied picture is weighed in all four channels.
+  const float weight = GetStyle().GetBlock().opacity * matrix.opacity;
+  transform.opacity = 1;
+  System::Renderer& renderer = library->GetRenderer();
+  renderer.SetBlending(System::Blending::kPremultiplied);
+  mBitmap->graphic->Render(transform, {weight, weight, weight, weight});
+  renderer.SetBlending(System::Blending::kStraight);
 }
 
 }  // namespace Vantor::GLX::Detail

@@ -19,25 +19,33 @@ inline constexpr Rect kNormalRect{0, 0, 1, 1};
 /// The renderer of one object whose style draws through an off-screen cache:
 /// the object's layers and children are drawn into a mipmapped bitmap only
 /// in frames that redraw the object, and every frame the bitmap is drawn
-/// back as one textured rectangle in the style's opacity. Build or reuse it
-/// through Share; the object's renderer reference owns it. The cache lives
-/// in the object's bag under the key the renderer was made with (the empty
-/// key for a style's own renderer), so a rebuilt renderer keeps using it.
+/// back as one textured rectangle. Build or reuse it through Share; the
+/// object's renderer reference owns it. The cache lives in the object's bag
+/// under the key the renderer was made with (the empty key for a style's own
+/// renderer), so a rebuilt renderer keeps using it.
+///
+/// A cached object looks as it does drawn uncached: the bitmap starts
+/// transparent and takes the style's colour, layers and children at opacity 1
+/// as the window would, so that it holds their picture weighed by its
+/// coverage; it is drawn back premultiplied, weighed by the style's opacity
+/// times the caller's. So the opacity weighs the picture as a whole, and a
+/// fade's steps draw the bitmap back without drawing into it; where the
+/// object's own pieces overlap, they show as one picture does.
 ///
 /// A draw, by phase:
 ///
-///   phase  when                what
-///   -----  ------------------  -----------------------------------------------------
-///   1      after a realign     the colour behind (the style's, else the first an
-///                              ancestor reports): a new alpha class makes a new
-///                              canvas; the size in points (object + pad, biased by
-///                              kSizeBias, truncated) resizes it and makes its graphic
-///   2      the redraw flag     into the bitmap at the pad's offset, scale 1 and
-///                              opacity 1: clear, background layers (the first with
-///                              blending as the alpha class wants, the rest blended),
-///                              children, foreground layers; then the caller's canvas
-///                              and clip back, also when a layer or child throws
-///   3      every draw          the graphic over object + pad, in the blit colour
+///   phase  when                  what
+///   -----  --------------------  -----------------------------------------------------
+///   1      after a realign       the canvas made once, with alpha; the size in points
+///                                (object + pad, biased by kSizeBias, truncated)
+///                                resizes it and makes its graphic
+///   2      the redraw flag, or   into the bitmap at the pad's offset, scale 1 and
+///          no picture held       opacity 1: cleared transparent, the style's colour
+///                                over the object, background layers, children,
+///                                foreground layers; then the caller's canvas and clip
+///                                back, also when a layer or child throws
+///   3      every draw            the graphic over object + pad, premultiplied, weighed
+///                                by the style's opacity times the caller's
 ///
 /// An object more than kMaxSide points across, or one whose bitmap the
 /// canvas cannot size at the density, is drawn as the stateful renderer
@@ -73,17 +81,17 @@ class CachedRenderer : public RendererWithState {
   CachedRenderer(const CStyle& style, GLX::Object& object, Key32 key, bool background, bool foreground);
   ~CachedRenderer() override;
 
-  /// After the base's align pass: the style's opacity again, and the next
-  /// draw checks colour and size.
-  void Realigned() noexcept;
+  /// After the base's align pass: the next draw checks the size.
+  void Realigned() noexcept { mRealigned = true; }
+  /// Whether the style fills the object with its colour.
+  bool HasColour() const noexcept;
   /// Phase 1 when a realign asks for it; false while the object is not
   /// cached.
   bool Prepare(GLX::Object& object);
-  /// Phase 2's start: the bitmap current, cleared and blended by its alpha
-  /// class; the draw state into it.
+  /// Phase 2's start: the bitmap current and cleared; the draw state into it.
   Core::Matrix BeginRedraw();
-  /// After the first background layer, or at once without one.
-  static void BlendFromNowOn();
+  /// The style's colour over the object, as the uncached renderer fills it.
+  void FillColour(Core::Matrix& matrix, const Size& size) const;
   /// Phase 2's end: the bitmap flushed, the caller's canvas current and its
   /// clip set again.
   void EndRedraw(Core::Matrix& caller);
@@ -100,11 +108,8 @@ class CachedRenderer : public RendererWithState {
 
   Point mPadOrigin;
   Size mPadSize;
-  Colour mBlitColour;
   int mDensity;
   bool mRealigned = false;
-  /// Red outside 0 to 1, so the first check always finds the colour changed.
-  Colour mClearColour{2, 0, 0, 1};
   Reference<CachedBitmap> mBitmap;
 };
 
@@ -127,9 +132,13 @@ class CachedRenderer::Variant final : public CachedRenderer {
   /// The children in z order (true) or sibling order (false).
   template <bool kZOrdered>
   void Draw(Core::Matrix& matrix, Core::Object& node, bool changed) {
-    if (!Prepare(static_cast<GLX::Object&>(node)))
+    if (!Prepare(static_cast<GLX::Object&>(node))) {
+      if (HasColour())
+        return DrawObject<kUncachedVariant | CStyle::kRendererColour>(matrix, node, changed, GetStyle(),
+                                                                      Parts<kZOrdered>{*this});
       return DrawObject<kUncachedVariant>(matrix, node, changed, GetStyle(), Parts<kZOrdered>{*this});
-    if (changed) Redraw<kZOrdered>(matrix, node);
+    }
+    if (changed || !mBitmap->holdsPicture) Redraw<kZOrdered>(matrix, node);
     Composite(matrix, node);
   }
 
@@ -149,13 +158,9 @@ class CachedRenderer::Variant final : public CachedRenderer {
   template <bool kZOrdered>
   void Fill(Core::Matrix& matrix, Core::Object& node) {
     const Size& size = node.GetSize();
-    const FixedList<LayerBinding>& background = GetBackgroundBindings();
-    if (!kBackground || background.GetSize() == 0) BlendFromNowOn();
+    FillColour(matrix, size);
     if constexpr (kBackground) {
-      for (const LayerBinding& binding : background) {
-        DrawLayer(binding, matrix, size);
-        if (&binding == background.begin()) BlendFromNowOn();
-      }
+      for (const LayerBinding& binding : GetBackgroundBindings()) DrawLayer(binding, matrix, size);
     }
     if constexpr (kZOrdered) {
       // The standard renderer's list under the empty key, refilled with every redraw.

@@ -32,5 +32,6 @@ inline constexpr Size kSmall{0, 0};
 inline constexpr Size kLarge{1e9f, 1e9f};
 inline constexpr Colour kBlack{0, 0, 0, 1};
 inline constexpr Colour kWhite{1, 1, 1, 1};
+inline constexpr Colour kTransparent{0, 0, 0, 0};
 
 }  // namespace Vantor::GLX

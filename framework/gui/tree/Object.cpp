@@ -232,10 +232,12 @@ Object& Object::FindMouseOver(Matrix& matrix, MouseOver reason, unsigned char ex
   return *hit;
 }
 
+// Without damage: a leaf whose align changes its picture marks itself, and a moved or rescaled branch
+// marks its own node.
 void RealignBranch(Object& branch) {
   Object* child = branch.GetLast();
   if (!child) {
-    branch.Realign();
+    Object::Internal::MarkLayout(branch, Object::kDirtyRealign);
     return;
   }
   for (; child; child = child->GetPrevious()) RealignBranch(*child);

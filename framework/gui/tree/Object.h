@@ -267,7 +267,9 @@ class Object : public Data::Dynamic, public Node<Object, false>, public Vantor::
 };
 
 /// Marks every leaf of branch for realignment (branch itself when it has no
-/// children); the inner nodes get the bit through propagation.
+/// children); the inner nodes get the bit through propagation. Nothing is
+/// damaged by that alone: a leaf whose align changes its picture marks its
+/// own change.
 void RealignBranch(Object& branch);
 
 /// Whether object is the null object.

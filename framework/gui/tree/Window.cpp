@@ -190,7 +190,7 @@ void Window::Draw(Core::Object& root, System::Canvas& canvas, bool whole) {
   Core::DamageList first = mDamage.Begin(canvas.GetDrawnArea());
   const float window = static_cast<float>(size.width) * static_cast<float>(size.height);
   float covered = Covered(first, size);
-  if (first.GetCount() > 1 && covered > kJoinShare * window) {
+  if (st_joinLargeBoxes && first.GetCount() > 1 && covered > kJoinShare * window) {
     first = Bounds(first);
     covered = Covered(first, size);
   }

@@ -99,10 +99,14 @@ class Window : public System::Window::Client, public Vantor::Detail::WeakReferen
   /// for a renderer whose picture moves without a change to its node.
   void RequestFrame() noexcept { mFrameWanted = true; }
 
+  /// Whether a frame whose far boxes cover over a quarter of the window
+  /// draws the one box round them (on unless a test turns it off).
+  static void JoinLargeBoxes(bool join) noexcept { st_joinLargeBoxes = join; }
   /// The window being refreshed or handling a platform report; the null
   /// window when none has been.
   static Window& GetCurrent() noexcept { return *st_current; }
   static Window* st_current;
+  static inline bool st_joinLargeBoxes = true;
 
   /// Ends a running mouse capture; nothing when the mouse is not captured.
   static void EndMouseCapture();

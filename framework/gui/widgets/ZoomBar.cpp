@@ -75,6 +75,8 @@ ViewPort::Private::ZoomBar::ZoomBar() : mAlignFunction(Detail::GetStandardLayout
 void ViewPort::Private::ZoomBar::SetRange(float total, float offset, float length) {
   // An empty content has a total of 0, which would place the thumb at 0 × (length ÷ 0).
   total = std::max(total, kLeastTotal);
+  // The view port's every align sets the range: only a new one changes the bar's picture.
+  if (total == mTotal && offset == mOffset && length == mLength) return;
   if (total != mTotal) mSavedOffset = mSavedLength = 0;
   mTotal = total;
   mOffset = offset;

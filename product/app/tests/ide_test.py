@@ -149,6 +149,16 @@ class IDETest(editor_test.EditorTest):
         self.assertIsNotNone(shot, "the editor never settled")
         return shot
 
+    def editor_changed_from(self, before):
+        """The editor's window once it keeps still and differs from before in some pixel: a change of a few small
+        lights lies within what agree() lets two pictures differ by."""
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            shot = self.editor_shot()
+            if pictures.differing(shot, before).any():
+                return shot
+        self.fail("the editor never changed")
+
     def type_in_console(self, *keys):
         xdotool("windowfocus", "--sync", self.console_window)
         xdotool("key", "--clearmodifiers", *keys)
@@ -240,7 +250,8 @@ class LiveStyles(IDETest):
         before = self.editor_shot()
         # The power lights of the sections, half opaque, become opaque.
         self.edit_attribute(POWER_NODE, 1, "1")
-        live = self.editor_shot(unlike=before)
+        # The lights used to sit on boxes that the edit took away, a change large enough for unlike.
+        live = self.editor_changed_from(before)
         self.assertEqual(live.shape, before.shape, "the window keeps its size")
         changed = editor_test.pictures.differing(live, before)
         self.assertTrue(changed.any())

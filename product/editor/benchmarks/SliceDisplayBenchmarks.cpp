@@ -5,6 +5,7 @@
 #include "audio/network/Network.h"
 #include "audio/sampler/VoiceBlockImpl.h"
 #include "framework/gui/render/Workspaces.h"
+#include "framework/gui/tree/ObjectInternal.h"
 #include "framework/testing/AudioThreadCounter.h"
 #include "framework/testing/TickShare.h"
 #include "product/editor/Selection.h"
@@ -15,11 +16,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 
 // What the slice display does per frame: the play cursor of the newest of
-// 32 voices looked up among the slices (OnClock), and the fill of an
-// overlay that holds every slice, with the silent remainders, built for one
-// align (the geometry; uploading it is the renderer's). A 10 s loop at
+// 32 voices looked up among the slices (OnClock), the fill of an overlay
+// that holds every slice, with the silent remainders, built for one align
+// (the geometry; uploading it is the renderer's), and a crossing: the hover
+// moved to the next slice of a 16-slice loop and the display's update and
+// layout passes (drawing is the renderer's; hover_share.py times it). A 10 s loop at
 // 44.1 kHz in a GUI library whose renderer keeps nothing. Reported as the
 // share of the 25 ms tick (tick_share) and the heap calls per iteration
 // (heap_calls).
@@ -119,7 +123,32 @@ void OverlayAlign(benchmark::State& state) {
   Vantor::Testing::SetTickShare(state);
 }
 
+void Crossing(benchmark::State& state) {
+  Loop loop(static_cast<unsigned int>(state.range(0)));
+  Kerf::Engine& engine = loop.engine;
+  const Reference<Kerf::Styles> styles(&Kerf::Styles::Aquire());
+  const Reference<Sampler::Selection> selection(new (Vantor::Heap{}) Sampler::Selection(engine));
+  Reference<Kerf::SliceDisplay> display(new (Vantor::Heap{}) Kerf::SliceDisplay(*selection));
+  display->SetSize({1920, 200});
+  GLX::Core::Object::Internal::Refresh(*display);
+  const auto& slices = engine.GetSlices().slices;
+  unsigned int next = 0;
+  Vantor::Testing::AudioThreadCounter counter;
+  for (auto _ : state) {
+    const Sampler::Group& group = *slices[next++ % slices.GetSize()].value.group;
+    Kerf::SliceDisplay::Private::Callback(*display, Kerf::SliceDisplay::Private::kHoverGroup,
+                                          reinterpret_cast<std::uintptr_t>(&group));
+    GLX::Core::Object::Internal::Refresh(*display);
+    benchmark::DoNotOptimize(display->GetHoverOverlay().GetCount());
+  }
+  counter.Stop();
+  state.counters["heap_calls"] = benchmark::Counter(counter.GetHeapCalls(), benchmark::Counter::kAvgIterations);
+  Vantor::Testing::SetTickShare(state);
+}
+
 BENCHMARK(OnClock)->Arg(16)->Arg(128)->Unit(benchmark::kMicrosecond);
+// A 16-slice loop, and ten times its slices: a crossing costs what it changes.
+BENCHMARK(Crossing)->Arg(16)->Arg(160)->Unit(benchmark::kMicrosecond);
 // 10,000 slices take minutes to make, one undo step each.
 BENCHMARK(OverlayAlign)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

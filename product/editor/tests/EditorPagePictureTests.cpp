@@ -14,10 +14,11 @@
 
 // The page over the loop drawn by the OpenGL renderer under Xvfb and read
 // back, once per edit target. The references come from the sheet: the mode
-// row is filled with grey 20 and each target button draws its icon (opaque,
-// on black) at opacity 0.35, or 0.75 while its target is the page's. So a
-// button's pixel p at opacity a is 20 (1 - a) + icon a, and the picture of
-// one target predicts every button pixel of the others.
+// row is filled with grey 20 and each target button draws its icon at
+// opacity 0.35, or 0.75 while its target is the page's. So a button's pixel
+// at opacity a is 20 + (icon - 20) a, where icon is the icon's picture over
+// the row, and the picture of one target predicts every button pixel of the
+// others.
 
 namespace Kerf::Editor::Testing {
 namespace {
@@ -49,9 +50,15 @@ Place PlaceOf(const GLX::Core::Object& object, const GLX::Core::Object& page) {
 }
 
 /// The level a pixel drawn at opacity from shows at opacity to.
-float Reblended(float level, float from, float to) {
-  const float icon = (level - kRowGrey * (1 - from)) / from;
-  return kRowGrey * (1 - to) + icon * to;
+float Reblended(float level, float from, float to) { return kRowGrey + (level - kRowGrey) * to / from; }
+
+/// The levels of every channel at place, added up.
+long Sum(const Picture& picture, const Place& place) {
+  long sum = 0;
+  for (int y = place.y; y < place.y + place.height; ++y)
+    for (int x = place.x; x < place.x + place.width; ++x)
+      for (int level : picture.At(x, y)) sum += level;
+  return sum;
 }
 
 class EditorPagePicture : public DrawnPageTest {
@@ -106,8 +113,9 @@ TEST_F(EditorPagePicture, EachTargetLightsItsOwnButtonAndDimsTheOthers) {
     const Place place = PlaceOf(page.GetTargetButton(kShown[button]), page);
     ASSERT_EQ(place.width, 28);
     ASSERT_EQ(place.height, 28);
-    // The icon's black corner shows the row through the button's opacity.
-    EXPECT_NEAR(pictures[button].At(place.x, place.y)[1], kRowGrey * (1 - kSelected), kLevelTolerance);
+    // The corner, where the icon draws nothing, shows the row: it used to show
+    // a black box through the button's opacity.
+    EXPECT_NEAR(pictures[button].At(place.x, place.y)[1], kRowGrey, kLevelTolerance);
     const Picture& selected = pictures[button];
     int lit = 0;
     for (int y = place.y; y < place.y + place.height; ++y)
@@ -116,13 +124,12 @@ TEST_F(EditorPagePicture, EachTargetLightsItsOwnButtonAndDimsTheOthers) {
     for (int other = 0; other < 3; ++other) {
       if (other == button) continue;
       SCOPED_TRACE(std::string("while ") + names[other] + " is the target");
-      const float corner = static_cast<float>(pictures[other].At(place.x, place.y)[1]);
+      EXPECT_NEAR(pictures[other].At(place.x, place.y)[1], kRowGrey, kLevelTolerance);
       if (kShown[button] == PageState::kLoop) {
         // At rest the idle Loop button draws nearer opacity 0.6 than 0.35; only its order is held here.
-        EXPECT_GT(corner, static_cast<float>(selected.At(place.x, place.y)[1])) << "dimmer than selected";
+        EXPECT_LT(Sum(pictures[other], place), Sum(selected, place)) << "dimmer than selected";
         continue;
       }
-      EXPECT_NEAR(corner, kRowGrey * (1 - kIdle), kLevelTolerance);
       int wrong = 0;
       for (int y = place.y; y < place.y + place.height; ++y)
         for (int x = place.x; x < place.x + place.width; ++x)

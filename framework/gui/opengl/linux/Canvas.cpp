@@ -2,9 +2,13 @@
 
 #include "framework/gui/opengl/GLConstants.h"
 #include "framework/gui/opengl/GLFunctions.h"
+#include "framework/system/DebugPrint.h"
+#include "framework/system/Log.h"
 #include "framework/system/linux/View.h"
 
 #include <X11/Xlib.h>
+
+#include <algorithm>
 
 namespace Vantor::System::Linux {
 
@@ -41,6 +45,11 @@ OpenGL::Canvas::Canvas(OpenGL& renderer, View* view)
 
 OpenGL::Canvas::~Canvas() {
   if (View* view = GetView(); view && view->GetFrameSource() == this) view->SetFrameSource(nullptr);
+  // The framebuffer belongs to the canvas's context.
+  if (mFramebuffer) {
+    MakeCurrent();
+    DeleteSampleBuffers();
+  }
   // Neither the context nor its window may be current while they go.
   mPlatform.OpenGL::BeginAccess();
   if (mSurface.window) mPlatform.GetConnection().RemoveHandler(mSurface.window);
@@ -61,8 +70,45 @@ bool OpenGL::Canvas::SetSize(const Size<int>& size, int density) {
     }
     MakeCurrent();
     SetFixedState();
+    MakeSampleBuffers(static_cast<int>(ToPixels(size.width, density)), static_cast<int>(ToPixels(size.height, density)));
   }
   return CanvasBase::SetSize(size, density);
+}
+
+void OpenGL::Canvas::MakeSampleBuffers(int width, int height) {
+  const int samples = mPlatform.GetSamples();
+  if (samples <= 1) return;
+  if (!mFramebuffer) {
+    gl.glGenFramebuffers(1, &mFramebuffer);
+    gl.glGenRenderbuffers(1, &mColour);
+    gl.glGenRenderbuffers(1, &mDepthStencil);
+  }
+  mPlatform.BindFramebuffer(Common::GL::kFramebuffer, mFramebuffer);
+  gl.glBindRenderbuffer(Common::GL::kRenderbuffer, mColour);
+  gl.glRenderbufferStorageMultisample(Common::GL::kRenderbuffer, samples, Common::GL::kRGBA8, width, height);
+  gl.glFramebufferRenderbuffer(Common::GL::kFramebuffer, Common::GL::kColorAttachment0, Common::GL::kRenderbuffer,
+                               mColour);
+  gl.glBindRenderbuffer(Common::GL::kRenderbuffer, mDepthStencil);
+  gl.glRenderbufferStorageMultisample(Common::GL::kRenderbuffer, samples, Common::GL::kDepth24Stencil8, width, height);
+  gl.glFramebufferRenderbuffer(Common::GL::kFramebuffer, Common::GL::kDepthAttachment, Common::GL::kRenderbuffer,
+                               mDepthStencil);
+  gl.glFramebufferRenderbuffer(Common::GL::kFramebuffer, Common::GL::kStencilAttachment, Common::GL::kRenderbuffer,
+                               mDepthStencil);
+  gl.glBindRenderbuffer(Common::GL::kRenderbuffer, 0);
+  const bool complete =
+      gl.glCheckFramebufferStatus(Common::GL::kFramebuffer) == Common::GL::kFramebufferComplete;
+  mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
+  if (complete) return;
+  // Drawn to the child directly, then, without anti-aliasing.
+  Debug::Detail::Print(log, Debug::kLogFailure, "OpenGL::Canvas: no multisampled framebuffer of", width, "x", height);
+  DeleteSampleBuffers();
+}
+
+void OpenGL::Canvas::DeleteSampleBuffers() noexcept {
+  gl.glDeleteFramebuffers(1, &mFramebuffer);
+  gl.glDeleteRenderbuffers(1, &mColour);
+  gl.glDeleteRenderbuffers(1, &mDepthStencil);
+  mFramebuffer = mColour = mDepthStencil = 0;
 }
 
 void OpenGL::Canvas::SetFixedState() const {
@@ -78,10 +124,30 @@ void OpenGL::Canvas::MakeCurrent() const { mPlatform.MakeCurrent(mSurface.drawab
 void OpenGL::Canvas::SetCurrent() {
   MakeCurrent();
   Common::OpenGL::Canvas::SetCurrent();
+  if (mFramebuffer) mPlatform.BindFramebuffer(Common::GL::kFramebuffer, mFramebuffer);
+}
+
+// The blit runs under the scissor: each rectangle is its own.
+void OpenGL::Canvas::Resolve() {
+  const int density = GetPixelDensity();
+  const int width = GetSize().width * density, height = GetSize().height * density;
+  mPlatform.BindFramebuffer(Common::GL::kReadFramebuffer, mFramebuffer);
+  mPlatform.BindFramebuffer(Common::GL::kDrawFramebuffer, 0);
+  for (unsigned int i = 0; i < mClearedCount; ++i) {
+    const Rect<int>& cleared = mCleared[i];
+    const int left = std::clamp(cleared.x, 0, width), right = std::clamp(cleared.x + cleared.width, 0, width);
+    const int top = std::clamp(cleared.y, 0, height), bottom = std::clamp(cleared.y + cleared.height, 0, height);
+    if (right <= left || bottom <= top) continue;
+    gl.glScissor(left, height - bottom, right - left, bottom - top);
+    gl.glBlitFramebuffer(left, height - bottom, right, height - top, left, height - bottom, right, height - top,
+                         Common::GL::kColorBufferBit, static_cast<unsigned int>(Common::GL::kNearest));
+  }
+  mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
 }
 
 // The window is single-buffered: glFlush puts the frame on it, and GL_FRONT reads it back.
 void OpenGL::Canvas::Flush() {
+  if (mFramebuffer) Resolve();
   Common::OpenGL::Canvas::Flush();
   gl.glFlushRender();
   // Of several canvases in one view, the one that draws is the one to read.
@@ -101,6 +167,8 @@ bool OpenGL::Canvas::TakeLostFrame() noexcept {
 
 ExportedBitmap OpenGL::Canvas::ExportBitmap() const {
   MakeCurrent();
+  // The child holds the frame presented; drawing binds the multisampled framebuffer again.
+  if (mFramebuffer) mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
   return Common::OpenGL::Canvas::ExportBitmap();
 }
 
@@ -109,6 +177,7 @@ ExportedBitmap OpenGL::Canvas::ExportBitmap() const {
 bool OpenGL::Canvas::ReadFrame(ExportedBitmap& bitmap) const {
   const Binding current = OpenGL::GetCurrentBinding();
   MakeCurrent();
+  if (mFramebuffer) mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
   const bool read = ReadFront(bitmap);
   mPlatform.Restore(current);
   return read;

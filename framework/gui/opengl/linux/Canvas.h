@@ -20,6 +20,13 @@ namespace Vantor::System::Linux {
 /// draw a part of it only; the server keeps no copy of the child's pixels,
 /// though: an expose marks the frame lost.
 ///
+/// With anti-aliasing the child is single-sampled and the canvas draws into a
+/// multisampled framebuffer of its own, which keeps the frame too: Flush
+/// resolves only where the frame cleared, each pass's rectangle, into the
+/// child. A multisampled child would have the GL resolve all of it at every
+/// present, and llvmpipe's present of a partly drawn multisampled window left
+/// a column of the server's picture behind the GL's.
+///
 /// The canvas that presented last in a view is the view's frame source: a
 /// capture of the window reads that frame back from GL's front buffer, which
 /// holds it whole however much of the window lies on the screen, and puts
@@ -37,7 +44,8 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
   bool SetSize(const Size<int>& size, int density) override;
   /// Makes the context current, then the window canvas's SetCurrent.
   void SetCurrent() override;
-  /// The window canvas's Flush, then glFlush presents the frame.
+  /// Resolves what the frame drew into the child, then the window canvas's
+  /// Flush, then glFlush presents the frame.
   void Flush() override;
   /// Makes the context current, then reads the frame last presented.
   ExportedBitmap ExportBitmap() const override;
@@ -58,6 +66,13 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
   void MakeCurrent() const;
   /// The GL state a context does not share with the renderer's.
   void SetFixedState() const;
+  /// With anti-aliasing, the multisampled framebuffer of the child's pixel
+  /// size, made or resized; with the context current.
+  void MakeSampleBuffers(int width, int height);
+  void DeleteSampleBuffers() noexcept;
+  /// The rectangles the frame cleared, from the multisampled framebuffer into
+  /// the child's; the default framebuffer is bound afterwards.
+  void Resolve();
 
   OpenGL& mPlatform;
   /// The platform window of the view; the null window once it is gone.
@@ -66,6 +81,11 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
   /// Shown once it has a size: it lies in a view's window.
   bool mParented = false;
   __GLXcontextRec* mContext = nullptr;
+  /// The multisampled framebuffer and its colour and depth-stencil storage;
+  /// 0 without anti-aliasing, when drawing goes to the child directly.
+  unsigned int mFramebuffer = 0;
+  unsigned int mColour = 0;
+  unsigned int mDepthStencil = 0;
   bool mLost = false;
   static inline unsigned long st_presents = 0;
 };

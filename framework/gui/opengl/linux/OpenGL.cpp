@@ -59,12 +59,14 @@ OpenGL::OpenGL(bool retina, bool shader, bool antialias, bool rendertotexture) :
   if (!Start(antialias)) return;
   PinLoadedModules();
   const bool framebuffers = BindFunctions();
+  // Kept before Init, which may turn the bitmaps' framebuffers off: the samples live in the window canvases'.
+  if (framebuffers && gl.glRenderbufferStorageMultisample)
+    mBindFramebuffer = gl.glBindFramebuffer;
+  else
+    mSamples = 1;
   unsigned char requested = shader ? kShaderFlag : 0;
   if (rendertotexture && framebuffers) requested |= kFramebufferFlag;
   Init(requested);
-  // llvmpipe never frees the sample buffers of a multisampled window that was current but never drawn
-  // into; the hidden one is drawn into nowhere else.
-  gl.glClear(Common::GL::kColorBufferBit);
   mStarted = true;
 }
 
@@ -74,13 +76,9 @@ bool OpenGL::Start(bool antialias) {
   int errorBase = 0;
   int eventBase = 0;
   if (!glXQueryExtension(display, &errorBase, &eventBase)) return Fail("the X server has no GLX");
-  // Few samples where the pixels are small already.
+  // Few samples where the pixels are small already. The windows themselves are single-sampled (Canvas).
   mSamples = !antialias ? 1 : g_enableretina && GetMaxDpiFactor() >= 2 ? 2 : 4;
-  mConfig = ChooseConfiguration(display, mConnection->GetScreen(), mSamples);
-  if (!mConfig && mSamples > 1) {
-    mSamples = 1;
-    mConfig = ChooseConfiguration(display, mConnection->GetScreen(), mSamples);
-  }
+  mConfig = ChooseConfiguration(display, mConnection->GetScreen(), 1);
   if (!mConfig) return Fail("no RGBA window configuration with 8 stencil bits");
   XVisualInfo* visual = glXGetVisualFromFBConfig(display, mConfig);
   if (!visual) return Fail("the configuration has no visual");

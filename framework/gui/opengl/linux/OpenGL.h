@@ -47,9 +47,14 @@ class OpenGL final : public Common::OpenGL {
   ~OpenGL() override;
 
   bool IsStarted() const noexcept { return mStarted; }
-  /// The samples asked of the configuration: 1 without anti-aliasing (GLX
-  /// may give more than it was asked for).
+  /// The samples of the window canvases' framebuffers: 1 without
+  /// anti-aliasing, and without framebuffer objects to hold them.
   int GetSamples() const noexcept { return mSamples; }
+  /// glBindFramebuffer for the window canvases' multisampled framebuffers,
+  /// also where the bitmaps draw without framebuffers; while GetSamples > 1.
+  void BindFramebuffer(unsigned int target, unsigned int framebuffer) const noexcept {
+    mBindFramebuffer(target, framebuffer);
+  }
   /// The five options in force: retina, anti-aliasing, shaders, render to
   /// texture and true full screen.
   Configuration GetConfiguration() const override;
@@ -105,6 +110,7 @@ class OpenGL final : public Common::OpenGL {
   /// High-density output in force.
   bool mRetina = false;
   int mSamples = 1;
+  void (*mBindFramebuffer)(unsigned int, unsigned int) = nullptr;
 };
 
 }  // namespace Vantor::System::Linux

@@ -31,7 +31,7 @@ Calls OpeningOfInit() {
           Call("glDisable", 0x0B71u),
           Call("glEnable", 0x0C11u),
           Call("glEnable", 0x0BE2u),
-          Call("glBlendFunc", 0x0302u, 0x0303u),
+          Call("glBlendFuncSeparate", 0x0302u, 0x0303u, 1u, 0x0303u),
           Call("glLineStipple", 1, static_cast<unsigned short>(0x5555)),
           Call("glTexEnvi", 0x2300u, 0x2200u, 0x2100),
           Call("glPixelStorei", 0x0CF5u, 1),
@@ -310,9 +310,13 @@ TEST_F(OpenGLTest, SmallOperations) {
   mRenderer.Clear(Colour{0.25f, 0.5f, 0.75f, 1});
   mRenderer.EnableBlend(false);
   mRenderer.EnableBlend(true);
+  mRenderer.SetBlending(Blending::kPremultiplied);
+  mRenderer.SetBlending(Blending::kStraight);
   mRenderer.SetClip(Rect<int>{1, 2, 3, 4});
   EXPECT_EQ(TakeCalls(), (Calls{Call("glClearColor", 0.25f, 0.5f, 0.75f, 1.0f), Call("glClear", 0x4000u),
-                                Call("glDisable", 0x0BE2u), Call("glEnable", 0x0BE2u)}))
+                                Call("glDisable", 0x0BE2u), Call("glEnable", 0x0BE2u),
+                                Call("glBlendFunc", 1u, 0x0303u),
+                                Call("glBlendFuncSeparate", 0x0302u, 0x0303u, 1u, 0x0303u)}))
       << "no error checks, and the renderer's clip does nothing";
 }
 

@@ -11,9 +11,9 @@
 
 // What the cached renderer asks of the system renderer and of its bitmaps,
 // written into the same list of events as the layers and children:
-// "bitmap b1 alpha 0", "b1 size 101 20 density 2", "b1 current",
-// "clear 1,0,0,1", "blend on", "b1 flush", "render b1 at 10,5 scale 100,20
-// opacity 1 alpha 0.5"...
+// "bitmap b1 alpha 1", "b1 size 101 20 density 2", "b1 current",
+// "clear 0,0,0,0", "b1 flush", "blending premultiplied", "render b1 at 10,5
+// scale 100,20 opacity 1 colour 1,1,1,1"...
 
 namespace Vantor::GLX::Testing {
 
@@ -35,7 +35,7 @@ class RecordingTexture final : public System::Graphic {
   void Render(const System::Transform& transform, const System::Colour& colour) const override {
     gEvents.push_back("render " + name + " at " + Numbers({transform.offsetX, transform.offsetY}) + " scale " +
                       Numbers({transform.scaleX, transform.scaleY}) + " opacity " + Numbers({transform.opacity}) +
-                      " alpha " + Numbers({colour.alpha}));
+                      " colour " + Numbers({colour.red, colour.green, colour.blue, colour.alpha}));
   }
   const std::string name;
 };
@@ -107,6 +107,9 @@ class CacheRecorder final : public System::Renderer {
     gEvents.push_back("clear " + Numbers({colour.red, colour.green, colour.blue, colour.alpha}));
   }
   void EnableBlend(bool on) override { gEvents.push_back(on ? "blend on" : "blend off"); }
+  void SetBlending(System::Blending blending) override {
+    gEvents.push_back(blending == System::Blending::kPremultiplied ? "blending premultiplied" : "blending straight");
+  }
   void SetMask(const System::Graphic&, const System::Transform&, bool) override {}
   void ClearMask() override {}
   System::Canvas* GetCurrent() override { return nullptr; }

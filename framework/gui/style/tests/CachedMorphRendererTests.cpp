@@ -123,8 +123,8 @@ TEST_F(CachedMorphRendererTest, ThePassesGoToTheLeftEndThenTheEnteredOneWhichDra
   const Events frame = Frame();
   EXPECT_EQ(Matching(frame, {"accommodate", "align", "render"}),
             (Events{"accommodate a a1", "accommodate b b1", "align a a1", "align b b1",
-                    "render b1 at 10,5 scale 100,20 opacity 0.75 alpha 1",
-                    "render b2 at 10,5 scale 100,20 opacity 0.25 alpha 1"}));
+                    "render b1 at 10,5 scale 100,20 opacity 1 colour 0.75,0.75,0.75,0.75",
+                    "render b2 at 10,5 scale 100,20 opacity 1 colour 0.25,0.25,0.25,0.25"}));
   EXPECT_EQ(matrix.opacity, 0.5f) << "the caller's opacity is put back";
 }
 
@@ -133,7 +133,8 @@ TEST_F(CachedMorphRendererTest, AMorphWithABackgroundColourFillsTheObjectFirstIn
   CachedMorphRenderer& renderer = Install(*morph);
   morph->Morph(0.5f, *object);
   EXPECT_TRUE(renderer.GetBackgroundColour().set);
-  const Events drawn = Matching(Frame(), {"square", "render"});
+  // The ends' own colours are inside their caches, at their origin.
+  const Events drawn = Matching(Frame(), {"square at 10,5", "render"});
   ASSERT_EQ(drawn.size(), 3u);
   EXPECT_EQ(drawn[0], "square at 10,5 scale 100,20 opacity 1 colour 0.25,0.5,0.75,1");
   EXPECT_EQ(drawn[1].rfind("render b1", 0), 0u);

@@ -97,12 +97,13 @@ TEST_F(CachedRendererTest, TheFirstFrameMakesSizesFillsAndCompositesTheCache) {
   EXPECT_EQ(renderer.GetKind(), Key32(0x20767351u));
   EXPECT_EQ(renderer.GetVariant(), 3u);
   EXPECT_EQ(Frame(*object),
-            (Events{"bitmap b1 alpha 0 mipmap 1", "b1 size 106 28 density 1", "b1 textures 0 0 106 28 onto 0 0 1 1 count 1",
-                    "b1 current", "clear 0.25,0.5,0.75,1", "blend on",
-                    "bg bg1 changed at 2,3 scale 1,1 opacity 1 size 100x20", "blend on",
-                    "child A unchanged at 2,3 scale 1,1 opacity 1", "fg null changed at 2,3 scale 1,1 opacity 1 size 100x20",
-                    "b1 flush", "window current", "window clip 0 0 800 600", "window clip 0 0 800 600",
-                    "render b1 at 8,2 scale 106,28 opacity 1 alpha 0.5"}));
+            (Events{"bitmap b1 alpha 1 mipmap 1", "b1 size 106 28 density 1", "b1 textures 0 0 106 28 onto 0 0 1 1 count 1",
+                    "b1 current", "b1 clip 0 0 106 28", "clear 0,0,0,0",
+                    "square at 2,3 scale 100,20 opacity 1 colour 0.25,0.5,0.75,1",
+                    "bg bg1 changed at 2,3 scale 1,1 opacity 1 size 100x20", "child A unchanged at 2,3 scale 1,1 opacity 1",
+                    "fg null changed at 2,3 scale 1,1 opacity 1 size 100x20", "b1 flush", "window current",
+                    "window clip 0 0 800 600", "window clip 0 0 800 600", "blending premultiplied",
+                    "render b1 at 8,2 scale 106,28 opacity 1 colour 0.5,0.5,0.5,0.5", "blending straight"}));
 }
 
 TEST_F(CachedRendererTest, TheSizeIsBiasedTruncatedAndTheSourceKeepsTheFraction) {
@@ -135,40 +136,46 @@ TEST_F(CachedRendererTest, TheDensityIsTheModesTimesThePowerOfTwoOfTheScaleCappe
   }
 }
 
-TEST_F(CachedRendererTest, AColourChangeIsSeenAtTheNextRealignAndOnlyANewAlphaClassMakesACanvas) {
-  Reference<Detail::CStyleImpl> style = MakeCachedStyle({}, {});
-  style->Edit().colour = {1, 0, 0, 1};
-  Reference<GLX::Object> object = MakeCachedObject(*style);
-  Frame(*object);
-  style->Edit().colour = {0, 0, 1, 1};
-  EXPECT_EQ(Matching(Draw(*object, true), "clear"), (Events{"clear 1,0,0,1"})) << "not realigned: the recorded colour";
-  Events events = Frame(*object);
-  EXPECT_EQ(Matching(events, "clear"), (Events{"clear 0,0,1,1"}));
-  EXPECT_TRUE(Matching(events, "bitmap").empty()) << "the same alpha class keeps the canvas";
-  EXPECT_TRUE(Matching(events, "b1 size").empty());
-
-  style->Edit().colour = {0, 0, 1, 0.5f};
-  events = Frame(*object);
-  EXPECT_EQ(Matching(events, {"bitmap", "b2 "}), (Events{"bitmap b2 alpha 1 mipmap 1", "b2 size 100 20 density 1",
-                                           "b2 textures 0 0 100 20 onto 0 0 1 1 count 1", "b2 current", "b2 flush"}))
-      << "the new canvas is sized and drawn back at once";
-  EXPECT_EQ(Matching(events, "render"), (Events{"render b2 at 10,5 scale 100,20 opacity 1 alpha 0.5"}));
+// The cache used to be cleared to the colour found behind the object, which
+// then showed as a box wherever the object drew nothing or was translucent.
+TEST_F(CachedRendererTest, ACacheStartsTransparentAndTakesOnlyTheObjectsOwnColour) {
+  Reference<Detail::CStyleImpl> parentStyle = MakeStyle({}, {});
+  parentStyle->Edit().colour = {0, 1, 0, 1};
+  const struct {
+    bool colour;
+    Events drawn;
+  } cases[] = {
+      {true, {"clear 0,0,0,0", "square at 0,0 scale 10,10 opacity 1 colour 0.25,0.5,0.75,1"}},
+      {false, {"clear 0,0,0,0"}},
+  };
+  for (const auto& test : cases) {
+    recorder.bitmaps = 0;
+    Reference<Detail::CStyleImpl> style = MakeCachedStyle({}, {});
+    if (!test.colour) {
+      style->Edit().hasColour = 0;
+      style->Edit().rendererFlags &= static_cast<unsigned char>(~CStyle::kRendererColour);
+    }
+    Reference<GLX::Object> parent = MakeObject("P");
+    parent->SetRenderer(parentStyle->CreateRenderer(*parent), 0);
+    GLX::Object& object = *new (Heap{}) FixedRendererObject();
+    object.SetParent(*parent);
+    object.SetSize({10, 10});
+    Install(*style, object);
+    const Events events = Frame(object);
+    EXPECT_EQ(Matching(events, "bitmap"), (Events{"bitmap b1 alpha 1 mipmap 1"}));
+    EXPECT_EQ(Matching(events, {"clear", "square"}), test.drawn) << "colour " << test.colour;
+  }
 }
 
-TEST_F(CachedRendererTest, TheColourBehindComesFromTheAncestorsWithoutAStyleColour) {
+TEST_F(CachedRendererTest, ANewColourIsDrawnWithTheNextRedrawIntoTheSameCanvas) {
   Reference<Detail::CStyleImpl> style = MakeCachedStyle({}, {});
-  style->Edit().hasColour = 0;
-  Reference<Detail::CStyleImpl> parentStyle = MakeStyle({}, {});
-  parentStyle->Edit().colour = {0, 1, 0, 0.25f};
-  Reference<GLX::Object> parent = MakeObject("P");
-  parent->SetRenderer(parentStyle->CreateRenderer(*parent), 0);
-  GLX::Object& object = *new (Heap{}) FixedRendererObject();
-  object.SetParent(*parent);
-  object.SetSize({10, 10});
-  Install(*style, object);
-  const Events events = Frame(object);
-  EXPECT_EQ(Matching(events, "bitmap"), (Events{"bitmap b1 alpha 1 mipmap 1"}));
-  EXPECT_EQ(Matching(events, "clear"), (Events{"clear 0,1,0,0.25"}));
+  Reference<GLX::Object> object = MakeCachedObject(*style);
+  Frame(*object);
+  style->Edit().colour = {0, 0, 1, 0.5f};
+  EXPECT_EQ(Matching(Draw(*object, true), {"bitmap", "b1 size", "square"}),
+            (Events{"square at 0,0 scale 100,20 opacity 1 colour 0,0,1,0.5"}));
+  EXPECT_EQ(Matching(Frame(*object), {"bitmap", "b1 size", "square"}),
+            (Events{"square at 0,0 scale 100,20 opacity 1 colour 0,0,1,0.5"}));
 }
 
 TEST_F(CachedRendererTest, AnIdleFrameIsOneRender) {
@@ -180,7 +187,10 @@ TEST_F(CachedRendererTest, AnIdleFrameIsOneRender) {
   matrix.offset = {1, 2};
   matrix.scale = {2, 3};
   matrix.opacity = 0.5f;
-  EXPECT_EQ(Draw(*object, false), (Events{"render b1 at 21,17 scale 200,60 opacity 0.5 alpha 0.5"}));
+  EXPECT_EQ(Draw(*object, false), (Events{"blending premultiplied",
+                                         "render b1 at 21,17 scale 200,60 opacity 1 colour 0.25,0.25,0.25,0.25",
+                                         "blending straight"}))
+      << "the style's opacity times the caller's weighs the picture";
   EXPECT_EQ(matrix.offset.x, 1);
   EXPECT_EQ(matrix.scale.y, 3);
 }
@@ -193,35 +203,27 @@ TEST_F(CachedRendererTest, TheCompositeScalesThePadByTheCallerOnlyAndStretchesIt
   Frame(*object);
   matrix.offset = {1, 2};
   matrix.scale = {2, 3};
-  EXPECT_EQ(Draw(*object, false), (Events{"render b1 at 17,8 scale 424,42 opacity 1 alpha 0.5"}));
+  EXPECT_EQ(Matching(Draw(*object, false), "render"),
+            (Events{"render b1 at 17,8 scale 424,42 opacity 1 colour 0.5,0.5,0.5,0.5"}));
 }
 
-TEST_F(CachedRendererTest, ACacheWithAlphaBlendsOnlyAfterItsFirstBackgroundLayer) {
+// The first background layer used to be drawn with blending off, so that a
+// translucent one replaced the cleared pixels and was weighed twice when the
+// cache was drawn back.
+TEST_F(CachedRendererTest, OnlyTheCompositeIsBlendedAsAPremultipliedPicture) {
   RecordingLayer& first = MakeLayer("first", false);
   RecordingLayer& second = MakeLayer("second", false);
-  const struct {
-    std::initializer_list<RecordingLayer*> background;
-    bool backgroundFlag;
-    Events expected;
-  } cases[] = {
-      {{&first, &second}, true, {"blend off", "first", "blend on", "second", "child"}},
-      {{}, true, {"blend off", "blend on", "child"}},
-      {{&first}, false, {"blend off", "blend on", "child"}},
-  };
-  for (const auto& test : cases) {
-    Reference<Detail::CStyleImpl> style = MakeCachedStyle(test.background, {});
-    style->Edit().colour.alpha = 0.75f;
-    if (!test.backgroundFlag) style->Edit().rendererFlags &= static_cast<unsigned char>(~CStyle::kRendererBackground);
-    Reference<GLX::Object> object = MakeCachedObject(*style);
-    AddChild(*object, "A");
-    Events drawn;
-    for (const std::string& event : Frame(*object)) {
-      const std::string word = event.substr(0, event.find(' '));
-      if (word == "blend" || word == "first" || word == "second" || word == "child")
-        drawn.push_back(word == "blend" ? event : word);
-    }
-    EXPECT_EQ(drawn, test.expected);
+  Reference<Detail::CStyleImpl> style = MakeCachedStyle({&first, &second}, {});
+  style->Edit().colour.alpha = 0.75f;
+  Reference<GLX::Object> object = MakeCachedObject(*style);
+  AddChild(*object, "A");
+  Events drawn;
+  for (const std::string& event : Frame(*object)) {
+    const std::string word = event.substr(0, event.find(' '));
+    if (word == "blend" || word == "blending" || word == "render") drawn.push_back(event.substr(0, event.find(" at ")));
+    if (word == "first" || word == "second" || word == "child") drawn.push_back(word);
   }
+  EXPECT_EQ(drawn, (Events{"first", "second", "child", "blending premultiplied", "render b1", "blending straight"}));
 }
 
 TEST_F(CachedRendererTest, ZOrderedChildrenAreDrawnFromTheStandardList) {
@@ -248,9 +250,10 @@ TEST_F(CachedRendererTest, ANestedCacheMakesTheOuterBitmapCurrentAgainWithItsCli
   Core::Object::Internal::Visit(inner);
   ASSERT_TRUE(inner.GetDisplayFlags() & Core::Object::kDisplayChanged);
   const Events bitmaps = Matching(Frame(*outer), {"bitmap", "b1 ", "b2 "});
-  EXPECT_EQ(bitmaps, (Events{"bitmap b1 alpha 0 mipmap 1", "b1 size 100 20 density 1",
-                             "b1 textures 0 0 100 20 onto 0 0 1 1 count 1", "b1 current", "bitmap b2 alpha 0 mipmap 1",
-                             "b2 size 30 10 density 1", "b2 textures 0 0 30 10 onto 0 0 1 1 count 1", "b2 current",
+  EXPECT_EQ(bitmaps, (Events{"bitmap b1 alpha 1 mipmap 1", "b1 size 100 20 density 1",
+                             "b1 textures 0 0 100 20 onto 0 0 1 1 count 1", "b1 current", "b1 clip 0 0 100 20",
+                             "bitmap b2 alpha 1 mipmap 1", "b2 size 30 10 density 1",
+                             "b2 textures 0 0 30 10 onto 0 0 1 1 count 1", "b2 current", "b2 clip 0 0 30 10",
                              "b2 flush", "b1 current", "b1 clip 0 0 100 20", "b1 clip 0 0 100 20", "b1 flush"}));
   EXPECT_FALSE(inner.GetDisplayFlags() & Core::Object::kDisplayChanged) << "drawn, so its flag is cleared";
 }
@@ -266,7 +269,21 @@ TEST_F(CachedRendererTest, ARebuiltRendererTakesTheCacheOver) {
   const Events events = Frame(*object);
   EXPECT_TRUE(Matching(events, "bitmap").empty());
   EXPECT_TRUE(Matching(events, "b1 size").empty());
-  EXPECT_EQ(Matching(events, "render"), (Events{"render b1 at 10,5 scale 100,20 opacity 1 alpha 0.5"}));
+  EXPECT_EQ(Matching(events, "render"), (Events{"render b1 at 10,5 scale 100,20 opacity 1 colour 0.5,0.5,0.5,0.5"}));
+}
+
+// A resized cache holds no picture: drawn without the redraw flag, it used
+// to show what the bitmap held before.
+TEST_F(CachedRendererTest, ACacheWithoutAPictureIsDrawnIntoWithoutTheRedrawFlag) {
+  RecordingLayer& back = MakeLayer("bg", false);
+  Reference<Detail::CStyleImpl> style = MakeCachedStyle({&back}, {});
+  Reference<GLX::Object> object = MakeCachedObject(*style);
+  Frame(*object);
+  EXPECT_TRUE(Matching(Draw(*object, false), "bg").empty()) << "the picture is kept";
+  object->SetSize({120, 20});
+  Align(*object);
+  EXPECT_EQ(Matching(Draw(*object, false), "bg"), (Events{"bg null changed at 0,0 scale 1,1 opacity 1 size 120x20"}));
+  EXPECT_TRUE(Matching(Draw(*object, false), "bg").empty());
 }
 
 // Only the low 13 bits of the size used to count: 8192 points gave a cache
@@ -279,12 +296,14 @@ TEST_F(CachedRendererTest, AnObjectTooLargeToCacheIsDrawnUncachedUntilItFits) {
   EXPECT_TRUE(Matching(events, "b1 size").empty());
   EXPECT_TRUE(Matching(events, "render").empty());
   EXPECT_EQ(Matching(events, "bg"), (Events{"bg bg1 changed at 10,5 scale 1,1 opacity 0.5 size 8192x20"}));
+  EXPECT_EQ(Matching(events, "square"), (Events{"square at 10,5 scale 8192,20 opacity 0.5 colour 0.25,0.5,0.75,1"}))
+      << "with its colour, as uncached";
   EXPECT_EQ(Matching(Draw(*object, false), "bg"), (Events{"bg bg1 unchanged at 10,5 scale 1,1 opacity 0.5 size 8192x20"}));
 
   object->SetSize({8191, 20});
   events = Frame(*object);
   EXPECT_EQ(Matching(events, "b1 size"), (Events{"b1 size 8191 20 density 1"}));
-  EXPECT_EQ(Matching(events, "render"), (Events{"render b1 at 10,5 scale 8191,20 opacity 1 alpha 0.5"}));
+  EXPECT_EQ(Matching(events, "render"), (Events{"render b1 at 10,5 scale 8191,20 opacity 1 colour 0.5,0.5,0.5,0.5"}));
 }
 
 TEST_F(CachedRendererTest, ANegativeSizeCountsAsNothing) {

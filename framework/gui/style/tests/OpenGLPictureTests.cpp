@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -42,9 +43,40 @@ class SolidLayer final : public Detail::Layer {
   }
 };
 
+/// Fills one box of its object, in points from the object's corner.
+struct Box {
+  Rect rect;
+  Colour colour;
+};
+
+/// The layer kinds of the cached pictures: a translucent veil over most of
+/// the object, an opaque corner that leaves the rest empty, and a checker
+/// of two greys under everything.
+constexpr Box kVeil[] = {{{4, 4, 100, 40}, {0, 0.8f, 0.2f, 0.5f}}};
+constexpr Box kCorner[] = {{{0, 0, 30, 16}, {0.1f, 0.3f, 1, 1}}};
+constexpr Box kChecker[] = {{{0, 0, 200, 100}, {0.9f, 0.9f, 0.85f, 1}}, {{0, 0, 100, 50}, {0.2f, 0.25f, 0.2f, 1}},
+                            {{100, 50, 100, 50}, {0.2f, 0.25f, 0.2f, 1}}, {{30, 0, 10, 100}, {1, 0.4f, 0, 1}}};
+
+template <const auto& kBoxes>
+class BoxLayer final : public Detail::Layer {
+ public:
+  static const Detail::Layer& Create(const Style&, const Detail::PropertyTable&) { return *new (Heap{}) BoxLayer(); }
+  void OnDraw(Core::Matrix& matrix, const Size&, Vantor::Object&, bool) const override {
+    for (const Box& box : kBoxes) {
+      const Detail::KeptTransform kept(matrix);
+      matrix.offset = {matrix.offset.x + box.rect.x * matrix.scale.x, matrix.offset.y + box.rect.y * matrix.scale.y};
+      Detail::FillBackground(matrix, {box.rect.width, box.rect.height}, box.colour);
+    }
+  }
+};
+
 Detail::Layer::Class gPictureRed("PictureRed", &SolidLayer<255, 0>::Create);
 Detail::Layer::Class gPictureBlue("PictureBlue", &SolidLayer<0, 255>::Create);
-const bool kPictureKindsAppended = (gPictureRed.Append(), gPictureBlue.Append(), true);
+Detail::Layer::Class gPictureVeil("PictureVeil", &BoxLayer<kVeil>::Create);
+Detail::Layer::Class gPictureCorner("PictureCorner", &BoxLayer<kCorner>::Create);
+Detail::Layer::Class gPictureChecker("PictureChecker", &BoxLayer<kChecker>::Create);
+const bool kPictureKindsAppended = (gPictureRed.Append(), gPictureBlue.Append(), gPictureVeil.Append(),
+                                    gPictureCorner.Append(), gPictureChecker.Append(), true);
 
 /// The GUI library on a desktop whose renderer is the OpenGL renderer of the
 /// parameter's path (true for shaders).
@@ -77,16 +109,18 @@ class OpenGLPictureTest : public LibraryTest, public ::testing::WithParamInterfa
     object.GetRenderer().OnAlign(object, layout);
     return object;
   }
-  /// root drawn into a window of 200 x 100 cleared to background, as read back.
-  Picture DrawWindow(GLX::Object& root, const Colour& background) {
+  /// roots drawn in turn into a window of 200 x 100 cleared to background,
+  /// as read back.
+  Picture DrawWindow(std::initializer_list<GLX::Object*> roots, const Colour& background) {
     return mDrawing->Draw(200, 100, background, [&](System::Canvas& canvas) {
       Core::Matrix matrix;
       matrix.canvas = &canvas;
       matrix.clip[2] = 200;
       matrix.clip[3] = 100;
-      root.GetRenderer().OnDraw(matrix, root, true);
+      for (GLX::Object* root : roots) root->GetRenderer().OnDraw(matrix, *root, true);
     });
   }
+  Picture DrawWindow(GLX::Object& root, const Colour& background) { return DrawWindow({&root}, background); }
 
   std::unique_ptr<PictureRenderer> mDrawing;
   Reference<Library, false> mLibrary;
@@ -181,6 +215,90 @@ TEST_P(OpenGLPictureTest, AHoverCrossFadeOfLayerListsDrawsThroughTwoCachesOfItsO
   EXPECT_LT(pixels.front()[2], pixels.back()[2]);
   Core::Object::Internal::Refresh(*object);
   EXPECT_EQ(DrawWindow(*object, kBlack).At(70, 45), kBlue) << "the entered style at the end";
+}
+
+/// What a cached object of the table draws, beside its render mode and opacity.
+struct Content {
+  const char* name;
+  bool colour;
+  std::initializer_list<std::string> background;
+  std::initializer_list<std::string> foreground;
+  bool child;
+  /// Whether pieces of the object overlap: uncached, each is weighed by the
+  /// opacity on its own.
+  bool overlaps;
+};
+
+/// What picture shows with the object's picture over behind weighed by opacity: behind + opacity (whole - behind).
+Picture Weighed(const Picture& behind, const Picture& whole, float opacity) {
+  Picture weighed = whole;
+  for (std::size_t i = 0; i < weighed.bytes.size(); ++i)
+    weighed.bytes[i] = static_cast<unsigned char>(
+        std::lround(behind.bytes[i] + opacity * (static_cast<float>(whole.bytes[i]) - behind.bytes[i])));
+  return weighed;
+}
+
+// A cache used to be cleared to the colour found behind the object and drawn
+// back at the style's opacity: a box of that colour (black on the setup
+// pages, near black under the tutorial's arrow) wherever the object drew
+// nothing or was translucent, and translucent content darkened twice.
+TEST_P(OpenGLPictureTest, ACachedObjectLooksAsItDoesUncachedAtEveryOpacity) {
+  if (kCreateRendererFlags != 255) GTEST_SKIP() << "the renderer has no framebuffer objects";
+  const Content contents[] = {
+      {"an opaque corner, the rest empty", false, {"PictureCorner()"}, {}, false, false},
+      {"a translucent colour under a veil and a child", true, {"PictureVeil()"}, {"PictureCorner()"}, true, true},
+      {"nothing but a translucent child", false, {}, {}, true, false},
+  };
+  const char* modes[] = {"true", "x2", "x4", "auto"};
+  const float opacities[] = {1, 0.85f, 0.4f, 0.05f};
+  Reference<Style> checkerStyle = MakeStyle();
+  PutLayers(*checkerStyle, "bg", {"PictureChecker()"});
+  const Reference<const Detail::CStyle> checker = Compile(*checkerStyle);
+  Reference<Style> childStyle = MakeStyle();
+  Put(*childStyle, "bg-colour", Colour{1, 0.15f, 0.15f, 0.6f});
+  const Reference<const Detail::CStyle> child = Compile(*childStyle);
+
+  Reference<GLX::Object> behind(new (Heap{}) FixedRendererObject());
+  Place(*behind, {0, 0, 200, 100}, *checker);
+  const auto draw = [&](const Content& content, const char* mode, float opacity, bool& cached) {
+    Reference<Style> style = MakeStyle();
+    Put(*style, "render", Key32(mode));
+    if (opacity < 1) PutNumbers(*style, "opacity", {opacity});
+    if (content.colour) Put(*style, "bg-colour", Colour{0.2f, 0.2f, 0.2f, 0.7f});
+    if (content.background.size() > 0) PutLayers(*style, "bg", content.background);
+    if (content.foreground.size() > 0) PutLayers(*style, "fg", content.foreground);
+    const Reference<const Detail::CStyle> compiled = Compile(*style);
+    Reference<GLX::Object> object(new (Heap{}) FixedRendererObject());
+    Place(*object, {25, 20, 120, 56}, *compiled);
+    cached = object->GetRenderer().IsA<Detail::CachedRenderer>();
+    if (content.child) Place(*new (Heap{}) FixedRendererObject(), {20, 10, 60, 30}, *child).SetParent(*object);
+    return DrawWindow({behind.Get(), object.Get()}, kBlack);
+  };
+  const Picture background = DrawWindow(*behind, kBlack);
+  ASSERT_EQ(background.width, 200) << "the window could not be read back";
+  // The cache holds 8 bits a channel of the picture weighed by its alpha.
+  constexpr int kTolerance = 2;
+  for (const Content& content : contents) {
+    bool direct = true;
+    const Picture whole = draw(content, "false", 1, direct);
+    ASSERT_FALSE(direct);
+    for (const char* mode : modes) {
+      for (const float opacity : opacities) {
+        if (std::string(mode) == "auto" && opacity == 1) continue;
+        const std::string name = std::string(content.name) + ", render: " + mode + ", opacity " + std::to_string(opacity);
+        bool cached = false;
+        const Picture picture = draw(content, mode, opacity, cached);
+        ASSERT_TRUE(cached) << name;
+        EXPECT_TRUE(System::Common::Testing::Differences(picture, Weighed(background, whole, opacity), kTolerance, 3)
+                        .empty())
+            << name << ": not the uncached picture weighed by the opacity";
+        if (content.overlaps) continue;
+        const Picture uncached = draw(content, "false", opacity, direct);
+        const std::vector<std::string> wrong = System::Common::Testing::Differences(picture, uncached, kTolerance, 3);
+        EXPECT_TRUE(wrong.empty()) << name << ":\n" << System::Common::Testing::Lines(wrong);
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, OpenGLPictureTest, ::testing::Bool(),

@@ -151,5 +151,27 @@ TEST_F(PartialFrameTest, ALayoutPassThatMovesNothingDrawsAndPresentsNothing) {
   EXPECT_EQ(std::count(Log().begin(), Log().end(), "canvas flush"), 1) << "a change still presents";
 }
 
+/// A leaf's align that changes its picture: it grows 10 units wider.
+void WidenedAlign(Object& node, Vantor::Object&) {
+  node.SetSize({node.GetSize().width + 10, node.GetSize().height});
+}
+
+// A view port's content realigns all its leaves at each of its aligns; that
+// used to damage every leaf, so a zoomed view drew all of itself for the
+// change of one.
+TEST_F(PartialFrameTest, ARealignedBranchDrawsOnlyTheLeavesItsAlignChanges) {
+  TestNode& content = Node("C", *mRoot, {20, 20, 300, 100});
+  Node("L1", content, {0, 0, 40, 100});
+  TestNode& second = Node("L2", content, {100, 0, 40, 100});
+  Node("L3", content, {200, 0, 40, 100});
+  Frame();
+  RealignBranch(content);
+  EXPECT_EQ(Frame(), Lines{}) << "no leaf's picture changed";
+  second.mAlign = &WidenedAlign;
+  RealignBranch(content);
+  EXPECT_TRUE(Has(Frame(), "L2"));
+  EXPECT_EQ(Passes(), (Rects{{120, 20, 40, 100}, {120, 20, 50, 100}})) << "the leaf's old place, then its new one";
+}
+
 }  // namespace
 }  // namespace Vantor::GLX::Core::Testing

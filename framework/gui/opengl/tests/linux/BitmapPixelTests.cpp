@@ -589,9 +589,8 @@ TEST_F(BitmapOfCreatedRendererTest, ATraceOfAPassShowsTheRenderBufferMadeAndTheC
       traced);
   ASSERT_TRUE(traced) << "the tool drew through framebuffer objects";
   EXPECT_EQ(calls, (std::vector<std::string>{
-                       // The renderer's copy framebuffer and its first clear.
+                       // The renderer's copy framebuffer.
                        "glGenFramebuffers(n = 1, framebuffers = &1)",
-                       "glClear(mask = GL_COLOR_BUFFER_BIT)",
                        // SetCurrent takes a new render buffer of the texture's 256 x 128 pixels.
                        "glGenFramebuffers(n = 1, framebuffers = &2)",
                        "glGenRenderbuffers(n = 1, renderbuffers = &1)",

@@ -131,7 +131,8 @@ TEST_F(RendererCreationTest, TheSharedContextIsSingleBufferedWithStencilOnAHidde
     unsigned int antialiasing;
     ContextFormat format;
   } cases[] = {
-      {"anti-aliased", 1, {0, 8, 1, 4, 1, 1}},
+      // The samples live in the window canvases' framebuffers.
+      {"anti-aliased", 1, {0, 8, 0, 0, 1, 1}},
       {"plain", 0, {0, 8, 0, 0, 1, 1}},
   };
   for (const auto& c : cases) {
@@ -207,8 +208,7 @@ TEST_F(DenseRendererTest, HighDensityOutputAsksForTwoSamplesAndWithoutItFour) {
     EXPECT_EQ(EntriesOf(renderer.GetConfiguration()), Reported(c.retina, c.antialiasing, 0, 1, 1));
     ASSERT_NE(GetOpenGL(), nullptr);
     EXPECT_EQ(GetOpenGL()->GetSamples(), c.samples) << "retina " << c.retina;
-    // GLX gives at least as many; llvmpipe has 4 only.
-    EXPECT_GE(ReadContextFormat().samples, c.samples > 1 ? c.samples : 0);
+    EXPECT_EQ(ReadContextFormat().samples, 0) << "the windows are single-sampled";
   }
 }
 

@@ -344,6 +344,48 @@ TEST_P(WindowCanvasTest, ACanvasWithoutAViewDrawsWhereNothingShows) {
   EXPECT_EQ(Testing::ReadViewport(), (std::array<int, 4>{0, 0, 80, 60}));
 }
 
+/// The window canvases of an anti-aliased renderer: they draw into multisampled framebuffers of their own.
+class AntiAliasedCanvasTest : public WindowCanvasTest {
+ protected:
+  void SetUp() override {
+    Testing::RendererTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(DesktopProgram::Run({"xrdb", "-nocpp", "-merge"}, "Xft.dpi: 192\n"));
+    Create({{kAntiAliasingOption, 1}, {kShadersOption, GetParam() ? 1u : 0u}});
+    ASSERT_NE(GetOpenGL(), nullptr);
+    if (GetOpenGL()->GetSamples() < 2) GTEST_SKIP() << "the GL has no multisampled framebuffers";
+  }
+};
+
+// A multisampled window used to be resolved by the GL at each present, and
+// after frames drawn in parts the server showed a column the GL no longer held.
+TEST_P(AntiAliasedCanvasTest, FramesDrawnInPartsAreOnTheWindowWhatTheGLHolds) {
+  Linux::OpenGL::Canvas& canvas = MakeCanvas({300, 200});
+  canvas.SetCurrent();
+  mRenderer->Clear(kBlue);
+  canvas.Flush();
+  const Rect<int> parts[] = {{10, 20, 30, 40}, {200, 150, 1, 50}, {0, 0, 300, 1}};
+  std::vector<unsigned char> expected = BlueWithRed({600, 400}, {});
+  for (const Rect<int>& part : parts) {
+    canvas.SetCurrent();
+    canvas.SetClip(part.x, part.y, part.width, part.height);
+    mRenderer->Clear(kRed);
+    canvas.Flush();
+    // The part turns red; the rest keeps what the frames before drew.
+    const std::vector<unsigned char> red =
+        BlueWithRed({600, 400}, {part.x * 2, part.y * 2, part.width * 2, part.height * 2});
+    for (std::size_t i = 0; i < expected.size(); i += 3)
+      if (red[i] == 255) std::copy_n(red.begin() + static_cast<long>(i), 3, expected.begin() + static_cast<long>(i));
+    EXPECT_TRUE(BytesOf(canvas.ExportBitmap()) == expected) << "through GL after " << part.x << "," << part.y;
+    const Reference<ObjectOf<ExportedBitmap>> shown(mWindows.back()->CreateExportBitmapBuffer(0));
+    mWindows.back()->ExportBitmap(*shown);
+    EXPECT_TRUE(BytesOf(shown->GetValue()) == expected) << "on screen after " << part.x << "," << part.y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, AntiAliasedCanvasTest, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Shaders" : "FixedFunction"); });
+
 INSTANTIATE_TEST_SUITE_P(Paths, WindowCanvasTest, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Shaders" : "FixedFunction"); });
 
