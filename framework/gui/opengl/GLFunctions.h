@@ -96,6 +96,7 @@
   X(glDeleteRenderbuffers, void, int, const unsigned int*)                                       \
   X(glBindRenderbuffer, void, unsigned int, unsigned int)                                        \
   X(glRenderbufferStorage, void, unsigned int, unsigned int, int, int)                           \
+  X(glRenderbufferStorageMultisample, void, unsigned int, int, unsigned int, int, int)           \
   X(glFramebufferRenderbuffer, void, unsigned int, unsigned int, unsigned int, unsigned int)
 
 /// Every member of the table: the three lists and glFlushRender, which ends the GL's pending work after

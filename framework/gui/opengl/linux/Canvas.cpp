@@ -2,6 +2,8 @@
 
 #include "framework/gui/opengl/GLConstants.h"
 #include "framework/gui/opengl/GLFunctions.h"
+#include "framework/system/DebugPrint.h"
+#include "framework/system/Log.h"
 #include "framework/system/linux/View.h"
 
 #include <X11/Xlib.h>
@@ -14,6 +16,12 @@ namespace {
 
 /// X window sides are 16-bit.
 constexpr long long kMaxPixels = 32767;
+
+/// The capture's mark: a red square of this side, this far from the window's top and right edges, in points,
+/// over the end of the header bar.
+constexpr int kMarkSide = 6;
+constexpr int kMarkInset = 2;
+constexpr float kMarkColour[4] = {0.9f, 0.12f, 0.12f, 1.0f};
 
 unsigned int ToPixels(int units, int density) {
   const long long pixels = static_cast<long long>(units) * density;
@@ -41,6 +49,7 @@ OpenGL::Canvas::Canvas(OpenGL& renderer, View* view)
 
 OpenGL::Canvas::~Canvas() {
   if (View* view = GetView(); view && view->GetFrameSource() == this) view->SetFrameSource(nullptr);
+  ReleaseCopy();
   // Neither the context nor its window may be current while they go.
   mPlatform.OpenGL::BeginAccess();
   if (mSurface.window) mPlatform.GetConnection().RemoveHandler(mSurface.window);
@@ -78,11 +87,19 @@ void OpenGL::Canvas::MakeCurrent() const { mPlatform.MakeCurrent(mSurface.drawab
 void OpenGL::Canvas::SetCurrent() {
   MakeCurrent();
   Common::OpenGL::Canvas::SetCurrent();
+  if (mDrawingCopy || BeginsCopyFrame()) mCopy.Bind();
 }
 
-// The window is single-buffered: glFlush puts the frame on it, and GL_FRONT reads it back.
+// The window is single-buffered: glFlush puts the frame on it, and GL_FRONT reads it back. While the window is
+// captured, the frame drawn off screen is copied onto it first, with the capture's mark.
 void OpenGL::Canvas::Flush() {
   Common::OpenGL::Canvas::Flush();
+  if (mDrawingCopy) {
+    mCopy.Present(MarkRect(), kMarkColour);
+    mCopyWhole = mCopyWhole || mFillingCopy;
+    mDrawingCopy = false;
+  }
+  mFillingCopy = false;
   gl.glFlushRender();
   // Of several canvases in one view, the one that draws is the one to read.
   if (View* view = GetView()) view->SetFrameSource(this);
@@ -96,7 +113,56 @@ void OpenGL::Canvas::OnEvent(XEvent& event) {
 bool OpenGL::Canvas::TakeLostFrame() noexcept {
   const bool lost = mLost;
   mLost = false;
+  // A lost frame is drawn whole: into the copy, which then holds all of it.
+  mFillingCopy = lost && mCapturing;
   return lost;
+}
+
+void OpenGL::Canvas::SetCapturing(bool capturing) noexcept {
+  mCapturing = capturing && (GetRenderer().flags & kFramebufferFlag) != 0;
+  // Drawn whole again: into the copy, or without the mark.
+  mLost = true;
+  if (!mCapturing) ReleaseCopy();
+}
+
+// Only a frame drawn whole fills a new copy, so one drawn in part goes to the window and asks for a whole one.
+bool OpenGL::Canvas::BeginsCopyFrame() {
+  if (!mCapturing || !(mCopyWhole || mFillingCopy)) return false;
+  const int density = GetPixelDensity();
+  const Size<int> pixels{GetSize().width * density, GetSize().height * density};
+  if (mCopy.Holds() && mCopy.GetPixels() == pixels) {
+    mDrawingCopy = true;
+    return true;
+  }
+  mCopyWhole = false;
+  if (!mFillingCopy) {
+    mLost = true;
+    return false;
+  }
+  if (!mCopy.Make(pixels, mPlatform.GetSamples())) {
+    Debug::Detail::Print(log, Debug::kLogFailure, "OpenGL::Canvas: no framebuffer to capture the window from");
+    mCapturing = false;
+    return false;
+  }
+  mDrawingCopy = true;
+  return true;
+}
+
+void OpenGL::Canvas::ReleaseCopy() noexcept {
+  mCopyWhole = mDrawingCopy = mFillingCopy = false;
+  if (!mCopy.Holds()) return;
+  // The copy's framebuffers are this context's.
+  const Binding current = OpenGL::GetCurrentBinding();
+  MakeCurrent();
+  mCopy.Release();
+  mPlatform.Restore(current);
+}
+
+Rect<int> OpenGL::Canvas::MarkRect() const noexcept {
+  const int density = GetPixelDensity();
+  const int side = kMarkSide * density;
+  const int inset = kMarkInset * density;
+  return {GetSize().width * density - inset - side, inset, side, side};
 }
 
 ExportedBitmap OpenGL::Canvas::ExportBitmap() const {
@@ -109,7 +175,14 @@ ExportedBitmap OpenGL::Canvas::ExportBitmap() const {
 bool OpenGL::Canvas::ReadFrame(ExportedBitmap& bitmap) const {
   const Binding current = OpenGL::GetCurrentBinding();
   MakeCurrent();
-  const bool read = ReadFront(bitmap);
+  bool read = false;
+  if (mCopyWhole) {
+    mCopy.BindForReading();
+    read = ReadBuffer(bitmap, Common::GL::kColorAttachment0);
+    gl.glBindFramebuffer(Common::GL::kReadFramebuffer, 0);
+  } else {
+    read = ReadFront(bitmap);
+  }
   mPlatform.Restore(current);
   return read;
 }

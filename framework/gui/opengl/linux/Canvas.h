@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/gui/opengl/Canvas.h"
+#include "framework/gui/opengl/FrameCopy.h"
 #include "framework/gui/opengl/linux/OpenGL.h"
 #include "framework/system/linux/View.h"
 
@@ -21,9 +22,13 @@ namespace Vantor::System::Linux {
 /// though: an expose marks the frame lost.
 ///
 /// The canvas that presented last in a view is the view's frame source: a
-/// capture of the window reads that frame back from GL's front buffer, which
-/// holds it whole however much of the window lies on the screen, and puts
-/// back the context that was current. Main thread.
+/// capture of the window reads that frame back and puts back the context
+/// that was current. While the view is captured, frames are drawn off
+/// screen (FrameCopy), copied onto the window with a small red mark at the
+/// end of its header, and read from the copy: the window's own buffer has
+/// no pixels for what lies past the screen or under another window, and the
+/// mark is never captured. Until a whole frame is in the copy, and without
+/// framebuffer objects, a capture reads GL's front buffer. Main thread.
 class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::Handler, private View::FrameSource {
  public:
   /// Leaves the renderer's shared context current.
@@ -53,6 +58,12 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
  private:
   void OnEvent(_XEvent& event) override;
   bool ReadFrame(ExportedBitmap& bitmap) const override;
+  void SetCapturing(bool capturing) noexcept override;
+  /// Whether this frame draws into the copy, made or resized for it.
+  bool BeginsCopyFrame();
+  void ReleaseCopy() noexcept;
+  /// Where the capture's mark goes, in pixels from the top-left corner.
+  Rect<int> MarkRect() const noexcept;
   /// The view of the platform window the canvas draws into, while it exists.
   View* GetView() const noexcept { return static_cast<View*>(mWindow->GetSystemWindow()); }
   void MakeCurrent() const;
@@ -67,6 +78,15 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
   bool mParented = false;
   __GLXcontextRec* mContext = nullptr;
   bool mLost = false;
+  Common::FrameCopy mCopy;
+  /// The view is captured and framebuffers can draw the copy.
+  bool mCapturing = false;
+  /// A whole frame has been drawn into the copy since it was made.
+  bool mCopyWhole = false;
+  /// This frame is lost, so drawn whole.
+  bool mFillingCopy = false;
+  /// This frame draws into the copy.
+  bool mDrawingCopy = false;
   static inline unsigned long st_presents = 0;
 };
 
