@@ -10,6 +10,7 @@
 #include "services/quarry/DatabaseViewImpl.h"
 #include "services/quarry/LocalDatabase.h"
 #include "shell/GlobalSettings.h"
+#include "shell/PrefsDialog.h"
 
 #include <filesystem>
 #include <functional>
@@ -121,12 +122,15 @@ class ShortcutsAfterAClickTest : public MainViewOnXServerTest {
     return shortcuts;
   }
 
-  /// What a shortcut left that the next row must not meet: Setup open, the
-  /// other view, the browser pane hidden. A menu left open closes at the
-  /// next click.
+  /// What a shortcut left that the next row must not meet: Setup shown or
+  /// hidden as the table has it, the other view, the browser pane hidden. A
+  /// menu left open closes at the next click.
   void PutBack(bool playerView) {
     const GLX::AnimationScope still;
-    mView->GetPrefsDialog().Hide();
+    if (mSetupShown)
+      mView->GetPrefsDialog().Show();
+    else
+      mView->GetPrefsDialog().Hide();
     if (PlayerView() != playerView) mView->TogglePlayerView();
     if (!(mView->GetLayoutFlags() & MainViewImpl::kBrowserShown)) {
       mView->SetLayoutFlags(mView->GetLayoutFlags() | MainViewImpl::kBrowserShown);
@@ -161,6 +165,8 @@ class ShortcutsAfterAClickTest : public MainViewOnXServerTest {
   }
 
   Vantor::Reference<CountingRecorder> mRecorder;
+  /// Whether the table's widgets lie in Setup.
+  bool mSetupShown = false;
 };
 
 TEST_F(ShortcutsAfterAClickTest, TheEditorsShortcutsWorkAfterAClickOnAnyWidget) {
@@ -177,6 +183,16 @@ TEST_F(ShortcutsAfterAClickTest, TheEditorsShortcutsWorkAfterAClickOnAnyWidget) 
       {"list", [this] { return RowObject(0); }},
       {"knob", [this]() -> GLX::Object* { return &Page().GetParamArea().GetPitchControl(); }},
       {"popup", [this]() -> GLX::Object* { return &Page().GetOutputPopup(); }},
+  };
+  PressEachAfterAClick(widgets, Shortcuts(true));
+}
+
+TEST_F(ShortcutsAfterAClickTest, TheShortcutsWorkAfterAClickInSetup) {
+  mSetupShown = true;
+  ORV::PrefsDialog& setup = mView->GetPrefsDialog();
+  const std::vector<Widget> widgets = {
+      {"tab", [&setup] { return &setup.GetTabs().GetTab(1); }},
+      {"page", [&setup] { return &setup.GetTabs().GetPages(); }, {0.5f, 0.9f}},
   };
   PressEachAfterAClick(widgets, Shortcuts(true));
 }
