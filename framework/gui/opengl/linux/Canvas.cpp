@@ -151,9 +151,11 @@ bool OpenGL::Canvas::BeginsCopyFrame() {
 void OpenGL::Canvas::ReleaseCopy() noexcept {
   mCopyWhole = mDrawingCopy = mFillingCopy = false;
   if (!mCopy.Holds()) return;
-  // The copy's framebuffers are this context's.
+  // The copy's framebuffers are this context's; its buffers are shared, so a
+  // canvas whose window has gone frees them in the renderer's context, and
+  // its framebuffers go with its own context.
   const Binding current = OpenGL::GetCurrentBinding();
-  MakeCurrent();
+  if (!mPlatform.MakeCurrent(mSurface.drawable, mContext)) mPlatform.OpenGL::BeginAccess();
   mCopy.Release();
   mPlatform.Restore(current);
 }

@@ -5,6 +5,8 @@
 #include "framework/gui/opengl/tests/linux/RendererFixture.h"
 
 
+#include <GL/glx.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -121,9 +123,11 @@ TEST_P(CapturedCanvasTest, TheWindowShowsTheFrameWithTheMarkAndTheCaptureTheFram
 // The copy is made by the first whole frame: a frame drawn in part, before
 // it or after a resize, goes to the window and asks for a whole one.
 TEST_P(CapturedCanvasTest, OnlyAWholeFrameFillsTheCopy) {
+  Draw();
   SetCapturing(*mWindow, true);
   mCanvas->TakeLostFrame();
   Draw();
+  ASSERT_EQ(PixelAt(Shown(), kMark.x, kMark.y), kMarkRed) << "drawn into the copy";
   constexpr int kNarrower = kSize.width - 20;
   mCanvas->SetSize({kNarrower, kSize.height}, 1);
   Draw();
@@ -131,6 +135,21 @@ TEST_P(CapturedCanvasTest, OnlyAWholeFrameFillsTheCopy) {
   EXPECT_TRUE(mCanvas->TakeLostFrame()) << "and a whole frame asked for";
   Draw();
   EXPECT_EQ(PixelAt(Shown(), kMark.x - 20, kMark.y, kNarrower), kMarkRed) << "the new copy shown";
+}
+
+// A captured window that went before its canvas used to leave the copy's
+// buffers behind, some 25 MB for an editor window: the leak check sees them.
+TEST_P(CapturedCanvasTest, ACanvasWhoseWindowWentFirstStillFreesItsCopy) {
+  Draw();
+  SetCapturing(*mWindow, true);
+  mCanvas->TakeLostFrame();
+  Draw();
+  ASSERT_EQ(PixelAt(Shown(), kMark.x, kMark.y), kMarkRed) << "drawn into the copy";
+  // The server takes the canvas's window away with the editor's, before the canvas goes.
+  XDestroyWindow(mPeer, mCanvas->GetXWindow());
+  XSync(mPeer, False);
+  glXMakeCurrent(glXGetCurrentDisplay(), None, nullptr);
+  mCanvas = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, CapturedCanvasTest, ::testing::Values(false, true),
