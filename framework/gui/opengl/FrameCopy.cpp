@@ -83,21 +83,23 @@ void FrameCopy::Release() noexcept {
 
 void FrameCopy::Bind() const { gl.glBindFramebuffer(GL::kFramebuffer, mDrawn); }
 
-void FrameCopy::Present(const Rect<int>& mark, const float (&colour)[4]) const {
+void FrameCopy::Present(const Rect<int>& part, const Rect<int>& mark, const float (&colour)[4]) const {
   CheckGLError check("FrameCopy::Present");
-  const int width = mPixels.width;
   const int height = mPixels.height;
-  // Blits are scissored, and the frame's last clip may be any part of it.
-  gl.glScissor(0, 0, width, height);
+  // GL's rows count up from the bottom. Blits are scissored, and the frame's
+  // last clip may be any part of it.
+  const int left = part.x, right = part.x + part.width;
+  const int bottom = height - part.y - part.height, top = height - part.y;
+  gl.glScissor(left, bottom, part.width, part.height);
   if (mDrawn != mShown) {
     gl.glBindFramebuffer(GL::kReadFramebuffer, mDrawn);
     gl.glBindFramebuffer(GL::kDrawFramebuffer, mShown);
-    gl.glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL::kColorBufferBit,
+    gl.glBlitFramebuffer(left, bottom, right, top, left, bottom, right, top, GL::kColorBufferBit,
                          static_cast<unsigned int>(GL::kNearest));
   }
   gl.glBindFramebuffer(GL::kReadFramebuffer, mShown);
   gl.glBindFramebuffer(GL::kDrawFramebuffer, 0);
-  gl.glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL::kColorBufferBit,
+  gl.glBlitFramebuffer(left, bottom, right, top, left, bottom, right, top, GL::kColorBufferBit,
                        static_cast<unsigned int>(GL::kNearest));
   gl.glBindFramebuffer(GL::kFramebuffer, 0);
   gl.glScissor(mark.x, height - mark.y - mark.height, mark.width, mark.height);

@@ -32,10 +32,10 @@ class FrameCopy {
 
   /// Makes the copy the framebuffer drawn into.
   void Bind() const;
-  /// Shows the copy in the window's framebuffer, which stays bound, then
-  /// fills mark (pixels from the top-left corner) there with colour: the
-  /// mark is the window's, never the copy's.
-  void Present(const Rect<int>& mark, const float (&colour)[4]) const;
+  /// Shows part (pixels from the top-left corner) of the copy in the
+  /// window's framebuffer, which stays bound, then fills mark there with
+  /// colour: the mark is the window's, never the copy's.
+  void Present(const Rect<int>& part, const Rect<int>& mark, const float (&colour)[4]) const;
   /// Makes the copy the framebuffer read from: a canvas's read of its
   /// colour attachment 0 reads the frame last presented.
   void BindForReading() const;

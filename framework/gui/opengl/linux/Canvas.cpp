@@ -8,6 +8,8 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
+
 namespace Vantor::System::Linux {
 
 using Common::gl;
@@ -90,16 +92,39 @@ void OpenGL::Canvas::SetCurrent() {
   if (mDrawingCopy || BeginsCopyFrame()) mCopy.Bind();
 }
 
+// A frame drawn in part draws every pixel inside a clip: only those are shown anew.
+void OpenGL::Canvas::SetClip(int x, int y, int width, int height) {
+  Common::OpenGL::Canvas::SetClip(x, y, width, height);
+  if (!mDrawingCopy) return;
+  const Rect<int>& clip = GetClip();
+  const Size<int>& pixels = mCopy.GetPixels();
+  const int left = std::clamp(clip.x, 0, pixels.width), top = std::clamp(clip.y, 0, pixels.height);
+  const int right = std::clamp(clip.x + clip.width, left, pixels.width);
+  const int bottom = std::clamp(clip.y + clip.height, top, pixels.height);
+  if (right == left || bottom == top) return;
+  if (!mClipped) {
+    mChanged = {left, top, right - left, bottom - top};
+    mClipped = true;
+    return;
+  }
+  const int joinedLeft = std::min(left, mChanged.x), joinedTop = std::min(top, mChanged.y);
+  mChanged = {joinedLeft, joinedTop, std::max(right, mChanged.x + mChanged.width) - joinedLeft,
+              std::max(bottom, mChanged.y + mChanged.height) - joinedTop};
+}
+
 // The window is single-buffered: glFlush puts the frame on it, and GL_FRONT reads it back. While the window is
 // captured, the frame drawn off screen is copied onto it first, with the capture's mark.
 void OpenGL::Canvas::Flush() {
   Common::OpenGL::Canvas::Flush();
   if (mDrawingCopy) {
-    mCopy.Present(MarkRect(), kMarkColour);
+    const Size<int>& pixels = mCopy.GetPixels();
+    // Unclipped, a frame may have drawn anywhere.
+    mCopy.Present(mClipped && !mFillingCopy ? mChanged : Rect<int>{0, 0, pixels.width, pixels.height}, MarkRect(),
+                  kMarkColour);
     mCopyWhole = mCopyWhole || mFillingCopy;
     mDrawingCopy = false;
   }
-  mFillingCopy = false;
+  mFillingCopy = mClipped = false;
   gl.glFlushRender();
   // Of several canvases in one view, the one that draws is the one to read.
   if (View* view = GetView()) view->SetFrameSource(this);

@@ -42,6 +42,9 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
   bool SetSize(const Size<int>& size, int density) override;
   /// Makes the context current, then the window canvas's SetCurrent.
   void SetCurrent() override;
+  /// The window canvas's SetClip; while the frame draws into the copy, the
+  /// clip joins what it shows anew.
+  void SetClip(int x, int y, int width, int height) override;
   /// The window canvas's Flush, then glFlush presents the frame.
   void Flush() override;
   /// Makes the context current, then reads the frame last presented.
@@ -87,6 +90,10 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
   bool mFillingCopy = false;
   /// This frame draws into the copy.
   bool mDrawingCopy = false;
+  /// This frame set a clip: it drew inside mChanged (pixels from the
+  /// top-left corner) only.
+  bool mClipped = false;
+  Rect<int> mChanged;
   static inline unsigned long st_presents = 0;
 };
 

@@ -120,6 +120,31 @@ TEST_P(CapturedCanvasTest, TheWindowShowsTheFrameWithTheMarkAndTheCaptureTheFram
   EXPECT_EQ(Captured(), frame);
 }
 
+// Shown anew is what a frame drawn in part drew, inside its clips; the
+// rest of the window keeps what it showed.
+TEST_P(CapturedCanvasTest, AFrameDrawnInPartShowsOnlyItsClipsAnew) {
+  Draw();
+  SetCapturing(*mWindow, true);
+  mCanvas->TakeLostFrame();
+  Draw();
+  mCanvas->SetCurrent();
+  // The window's own buffer turns green, where the frame does not draw.
+  gl.glBindFramebuffer(GL::kFramebuffer, 0);
+  gl.glScissor(0, 0, kSize.width, kSize.height);
+  mRenderer->Clear(kGreen);
+  mCanvas->SetCurrent();
+  mCanvas->SetClip(100, 50, 20, 20);
+  mRenderer->Clear(kRed);
+  mCanvas->Flush();
+  const std::vector<unsigned char> shown = Shown();
+  EXPECT_EQ(PixelAt(shown, 5, 155), (std::vector<unsigned char>{0, 255, 0})) << "outside the clip: not shown anew";
+  EXPECT_EQ(PixelAt(shown, 110, 60), (std::vector<unsigned char>{255, 0, 0})) << "inside it: the frame";
+  EXPECT_EQ(PixelAt(shown, kMark.x, kMark.y), kMarkRed);
+  const std::vector<unsigned char> captured = Captured();
+  EXPECT_EQ(PixelAt(captured, 5, 155), (std::vector<unsigned char>{0, 0, 255})) << "the copy holds the whole frame";
+  EXPECT_EQ(PixelAt(captured, 110, 60), (std::vector<unsigned char>{255, 0, 0}));
+}
+
 // The copy is made by the first whole frame: a frame drawn in part, before
 // it or after a resize, goes to the window and asks for a whole one.
 TEST_P(CapturedCanvasTest, OnlyAWholeFrameFillsTheCopy) {
