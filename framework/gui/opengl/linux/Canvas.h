@@ -27,7 +27,9 @@ namespace Vantor::System::Linux {
 /// screen (FrameCopy), copied onto the window with a small red mark at the
 /// end of its header, and read from the copy: the window's own buffer has
 /// no pixels for what lies past the screen or under another window, and the
-/// mark is never captured. Until a whole frame is in the copy, and without
+/// mark is never captured. A frame that sets a clip is taken to draw inside
+/// its clips only, as the window's frames drawn in part do: only they are
+/// copied onto the window. Until a whole frame is in the copy, and without
 /// framebuffer objects, a capture reads GL's front buffer. Main thread.
 class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::Handler, private View::FrameSource {
  public:
