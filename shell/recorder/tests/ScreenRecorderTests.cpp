@@ -132,7 +132,9 @@ TEST_F(RecorderTest, TheWindowIsToldItIsCapturedFromStartToStop) {
     ScreenRecorderImpl& held = *recorder;
     c.end(held, recorder);
     EXPECT_EQ(mPlatform->capturing, (std::vector<bool>{true, false})) << c.name;
-    if (recorder.Get()) ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
+    if (recorder.Get()) {
+      ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
+    }
   }
   mPlatform->capturing.clear();
   {
