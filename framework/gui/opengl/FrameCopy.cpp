@@ -4,29 +4,31 @@
 #include "framework/gui/opengl/GLConstants.h"
 #include "framework/gui/opengl/GLFunctions.h"
 
+#include <initializer_list>
+
 namespace Vantor::System::Common {
 
 namespace {
 
-/// The colour buffer of the framebuffer bound, of samples samples (0: one).
-unsigned int AttachColour(const Size<int>& pixels, int samples) {
-  unsigned int colour = 0;
-  gl.glGenRenderbuffers(1, &colour);
-  gl.glBindRenderbuffer(GL::kRenderbuffer, colour);
-  gl.glRenderbufferStorageMultisample(GL::kRenderbuffer, samples, GL::kRGBA8, pixels.width, pixels.height);
-  gl.glFramebufferRenderbuffer(GL::kFramebuffer, GL::kColorAttachment0, GL::kRenderbuffer, colour);
-  return colour;
+/// A buffer of format and samples samples (0: one) of the framebuffer bound, at each of its attachments.
+unsigned int Attach(const Size<int>& pixels, int samples, unsigned int format,
+                    std::initializer_list<unsigned int> attachments) {
+  unsigned int buffer = 0;
+  gl.glGenRenderbuffers(1, &buffer);
+  gl.glBindRenderbuffer(GL::kRenderbuffer, buffer);
+  gl.glRenderbufferStorageMultisample(GL::kRenderbuffer, samples, format, pixels.width, pixels.height);
+  for (const unsigned int attachment : attachments)
+    gl.glFramebufferRenderbuffer(GL::kFramebuffer, attachment, GL::kRenderbuffer, buffer);
+  return buffer;
 }
 
-/// The depth and stencil buffer of the framebuffer bound: the renderer's masks are stencilled.
+unsigned int AttachColour(const Size<int>& pixels, int samples) {
+  return Attach(pixels, samples, GL::kRGBA8, {GL::kColorAttachment0});
+}
+
+/// The renderer's masks are stencilled.
 unsigned int AttachDepthStencil(const Size<int>& pixels, int samples) {
-  unsigned int depthStencil = 0;
-  gl.glGenRenderbuffers(1, &depthStencil);
-  gl.glBindRenderbuffer(GL::kRenderbuffer, depthStencil);
-  gl.glRenderbufferStorageMultisample(GL::kRenderbuffer, samples, GL::kDepth24Stencil8, pixels.width, pixels.height);
-  gl.glFramebufferRenderbuffer(GL::kFramebuffer, GL::kDepthAttachment, GL::kRenderbuffer, depthStencil);
-  gl.glFramebufferRenderbuffer(GL::kFramebuffer, GL::kStencilAttachment, GL::kRenderbuffer, depthStencil);
-  return depthStencil;
+  return Attach(pixels, samples, GL::kDepth24Stencil8, {GL::kDepthAttachment, GL::kStencilAttachment});
 }
 
 bool IsComplete() { return gl.glCheckFramebufferStatus(GL::kFramebuffer) == GL::kFramebufferComplete; }

@@ -74,6 +74,14 @@ class CapturedCanvasTest : public Testing::RendererTest, public ::testing::WithP
     mRenderer->Clear(kRed);
     mCanvas->Flush();
   }
+  /// A frame, which makes the canvas the view's frame source, the capture
+  /// begun, and the whole frame it asks for, drawn into the copy.
+  void DrawCaptured() {
+    Draw();
+    SetCapturing(*mWindow, true);
+    mCanvas->TakeLostFrame();
+    Draw();
+  }
   /// What the window's own buffer holds.
   std::vector<unsigned char> Shown() { return BytesOf(mCanvas->ExportBitmap()); }
   /// What a capture of the window reads.
@@ -123,10 +131,7 @@ TEST_P(CapturedCanvasTest, TheWindowShowsTheFrameWithTheMarkAndTheCaptureTheFram
 // Shown anew is what a frame drawn in part drew, inside its clips; the
 // rest of the window keeps what it showed.
 TEST_P(CapturedCanvasTest, AFrameDrawnInPartShowsOnlyItsClipsAnew) {
-  Draw();
-  SetCapturing(*mWindow, true);
-  mCanvas->TakeLostFrame();
-  Draw();
+  DrawCaptured();
   mCanvas->SetCurrent();
   // The window's own buffer turns green, where the frame does not draw.
   gl.glBindFramebuffer(GL::kFramebuffer, 0);
@@ -148,10 +153,7 @@ TEST_P(CapturedCanvasTest, AFrameDrawnInPartShowsOnlyItsClipsAnew) {
 // The copy is made by the first whole frame: a frame drawn in part, before
 // it or after a resize, goes to the window and asks for a whole one.
 TEST_P(CapturedCanvasTest, OnlyAWholeFrameFillsTheCopy) {
-  Draw();
-  SetCapturing(*mWindow, true);
-  mCanvas->TakeLostFrame();
-  Draw();
+  DrawCaptured();
   ASSERT_EQ(PixelAt(Shown(), kMark.x, kMark.y), kMarkRed) << "drawn into the copy";
   constexpr int kNarrower = kSize.width - 20;
   mCanvas->SetSize({kNarrower, kSize.height}, 1);
@@ -165,10 +167,7 @@ TEST_P(CapturedCanvasTest, OnlyAWholeFrameFillsTheCopy) {
 // A captured window that went before its canvas used to leave the copy's
 // buffers behind, some 25 MB for an editor window: the leak check sees them.
 TEST_P(CapturedCanvasTest, ACanvasWhoseWindowWentFirstStillFreesItsCopy) {
-  Draw();
-  SetCapturing(*mWindow, true);
-  mCanvas->TakeLostFrame();
-  Draw();
+  DrawCaptured();
   ASSERT_EQ(PixelAt(Shown(), kMark.x, kMark.y), kMarkRed) << "drawn into the copy";
   // The server takes the canvas's window away with the editor's, before the canvas goes.
   XDestroyWindow(mPeer, mCanvas->GetXWindow());
