@@ -128,10 +128,14 @@ class RecordingTest(editor.EditorTest):
 
     def record(self, changes):
         """Ctrl+R, changes(pressed) while the recording runs (pressed: when Ctrl+R was), Ctrl+R again; the video once
-        its work folder is gone, the seconds between the presses and how unsure they are."""
+        its work folder is gone, the seconds between the presses and how unsure they are. Each press comes once the
+        window has kept still: the application hears a key at once then, and a loaded machine's long frame cannot
+        hold back one press more than the other."""
+        self.settled()
         pressed, unsure = self.press("ctrl+r")
         folder = self.wait_for(lambda: glob.glob(os.path.join(self.captures, "*", "")), "no work folder")[0]
         changes(pressed)
+        self.settled()
         stopped, stopUnsure = self.press("ctrl+r")
         self.wait_for(lambda: not os.path.exists(folder), "the work folder stays", 300)
         video = folder.rstrip("/") + ".mp4"

@@ -153,9 +153,7 @@ void OpenGL::Canvas::SetCapturing(bool capturing) noexcept {
 // Only a frame drawn whole fills a new copy, so one drawn in part goes to the window and asks for a whole one.
 bool OpenGL::Canvas::BeginsCopyFrame() {
   if (!mCapturing || !(mCopyWhole || mFillingCopy)) return false;
-  const int density = GetPixelDensity();
-  const Size<int> pixels{GetSize().width * density, GetSize().height * density};
-  if (mCopy.Holds() && mCopy.GetPixels() == pixels) {
+  if (CopyFits()) {
     mDrawingCopy = true;
     return true;
   }
@@ -164,13 +162,19 @@ bool OpenGL::Canvas::BeginsCopyFrame() {
     mLost = true;
     return false;
   }
-  if (!mCopy.Make(pixels, mPlatform.GetSamples())) {
+  const int density = GetPixelDensity();
+  if (!mCopy.Make({GetSize().width * density, GetSize().height * density}, mPlatform.GetSamples())) {
     Debug::Detail::Print(log, Debug::kLogFailure, "OpenGL::Canvas: no framebuffer to capture the window from");
     mCapturing = false;
     return false;
   }
   mDrawingCopy = true;
   return true;
+}
+
+bool OpenGL::Canvas::CopyFits() const noexcept {
+  const int density = GetPixelDensity();
+  return mCopy.Holds() && mCopy.GetPixels() == Size<int>{GetSize().width * density, GetSize().height * density};
 }
 
 void OpenGL::Canvas::ReleaseCopy() noexcept {
@@ -203,7 +207,8 @@ bool OpenGL::Canvas::ReadFrame(ExportedBitmap& bitmap) const {
   const Binding current = OpenGL::GetCurrentBinding();
   MakeCurrent();
   bool read = false;
-  if (mCopyWhole) {
+  // A copy of another size waits for the whole frame of the new one.
+  if (mCopyWhole && CopyFits()) {
     mCopy.BindForReading();
     read = ReadBuffer(bitmap, Common::GL::kColorAttachment0);
     gl.glBindFramebuffer(Common::GL::kReadFramebuffer, 0);

@@ -66,6 +66,8 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
   void SetCapturing(bool capturing) noexcept override;
   /// Whether this frame draws into the copy, made or resized for it.
   bool BeginsCopyFrame();
+  /// Whether the copy is of the canvas's pixel size.
+  bool CopyFits() const noexcept;
   void ReleaseCopy() noexcept;
   /// Where the capture's mark goes, in pixels from the top-left corner.
   Rect<int> MarkRect() const noexcept;
