@@ -64,6 +64,10 @@ WString ResolvePath(WStringView path);
 /// The process's current folder, ending in "/"; empty when it cannot be told.
 WString GetCurrentFolder();
 
+/// The path of the first program called name in the absolute folders of
+/// the system's program search path; empty when there is none.
+WString FindProgram(WStringView name);
+
 /// Creates a folder of a fresh name, readable by the user only, inside
 /// parent (a path ending in "/"); returns its path without the trailing "/",
 /// or an empty string when none could be made.

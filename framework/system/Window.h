@@ -2,6 +2,7 @@
 
 #include "framework/core/Array.h"
 #include "framework/core/ArrayView.h"
+#include "framework/core/Key.h"
 #include "framework/core/Object.h"
 #include "framework/core/ObjectOf.h"
 #include "framework/core/Reference.h"
@@ -47,6 +48,12 @@ enum WindowStyle : unsigned int {
   kWindowStyleResizable = 4,    ///< titled and closable, resizable by the user
   kWindowStyleFullScreen = 7
 };
+
+/// A window's boolean property (OnSetProperty2) that a screen recorder sets
+/// while it captures the window and clears after: the platform captures a
+/// frame it drew, whole, and shows a mark of the capture that no capture
+/// holds. Platforms without one ignore it.
+inline constexpr Key32 kCapturingProperty{"Capturing"};
 
 /// A platform window, as the GUI toolkit drives it. The window reports to its
 /// Client; it never closes itself: a close request goes to the client, which

@@ -16,7 +16,8 @@
 #include "services/quarry/LocalDatabase.h"
 #include "services/quarry/MetaData.h"
 
-// The view's message rules, for messages from anywhere but the search box,
+// The view's message rules, for messages from anywhere but the search box
+// (whose key presses go on above the view, the rest stopping here),
 // the first that matches deciding:
 //
 //   message                   from              effect
@@ -67,13 +68,17 @@ bool DatabaseViewImpl::OnMessage(Object& source, GLX::Msg& msg) {
   const Vantor::Key32 id = msg.GetID();
   ResultsPane& results = *mResults;
   GLX::Vector& list = results.GetList();
-  // Whatever the search box sends stays here, so typing never reaches other handlers.
+  // Whatever the search box sends stays out of the view's own handling, so
+  // typing never reaches it; the keys the box leaves go on to the window's
+  // shortcuts above the view.
   if (IsSource(source, results.GetSearchBox().GetContent())) {
     if (id == GLX::MsgID::kTransaction) {
       GetQuery().SetQuickSearch(Vantor::WString(GLX::GetText(source, Vantor::Key32())));
       RefreshResults();
     } else if (id == GLX::MsgID::kFocus || id == GLX::MsgID::kLoseFocus) {
       RefreshResults();
+    } else if (id == GLX::MsgID::kKeyDown) {
+      GLX::Detail::EmitAbove(source, *this, msg);
     }
     return true;
   }

@@ -11,8 +11,9 @@ namespace ORV {
 /// units, no terminator.
 inline constexpr Vantor::Key32 kEncoderPathKey{0xFD40A77Au};
 
-/// The kept encoder path when it exists; otherwise the user's answer to the
-/// open dialog, which is kept in its place, empty (cancelled) included.
+/// The kept encoder path when it exists; otherwise the "ffmpeg" on the
+/// program search path; only without one the user's answer to the open
+/// dialog, which is kept in its place, empty (cancelled) included.
 Vantor::WString LocateEncoder(Vantor::Data::Dynamic& settings,
                               Vantor::GLX::FilePanel& panel = Vantor::GLX::GetSystemFilePanel());
 

@@ -90,7 +90,14 @@ ScreenRecorderImpl::ScreenRecorderImpl(Vantor::WStringView path, FileCallback fi
 
 ScreenRecorderImpl::~ScreenRecorderImpl() {
   Stop(true);
+  SetCapturing(false);
   ReleaseTasks();
+}
+
+void ScreenRecorderImpl::SetCapturing(bool on) {
+  if (capturing == on) return;
+  capturing = on;
+  window->GetPlatformWindow().OnSetProperty2(Vantor::Address::Of<bool>(Vantor::System::kCapturingProperty), &on);
 }
 
 void ScreenRecorderImpl::MakeWorkFolder() {
@@ -145,9 +152,14 @@ void ScreenRecorderImpl::Start(Vantor::GLX::Core::Window& target, Vantor::Flags<
   Vantor::System::Window& platform = target.GetPlatformWindow();
   captureBitmap = &platform.CreateExportBitmapBuffer(0);
   if (captureBitmap->Get<0>().format != 0) return;
-  // A new buffer describes no picture yet; one capture gives the allocation
-  // task the size to make every slot.
+  startTime = Vantor::System::GetHighResTime();
+  SetCapturing(true);
+  // Drawn now into what the capture reads, the window as it is at the press
+  // is the video's first frame; it gives the allocation task the size of
+  // every slot.
+  target.Refresh();
   platform.ExportBitmap(*captureBitmap);
+  StageCapture(0.0, target.GetMousePosition());
   // A finished recording's folder is gone or holds its leftovers: each
   // recording gets a folder of its own.
   if (workFolderUsed) MakeWorkFolder();
@@ -159,6 +171,7 @@ void ScreenRecorderImpl::Stop(bool abort) {
   if (GetStage() != kRecording) return;
   // The last picture lasts until now: the video ends when the recording does.
   stopTime = SecondsSinceStart();
+  SetCapturing(false);
   stage.store(kConverting, std::memory_order_release);
   frameQueue.Wake();
   ReleaseTasks();
@@ -206,7 +219,8 @@ void ScreenRecorderImpl::DoStageWork() {
     SetStep(&ScreenRecorderImpl::AddFrame);
     Vantor::File::InStream stream(Vantor::Reference<Vantor::System::File>(), 0);
     if (onFile) onFile(stream);
-    startTime = Vantor::System::GetHighResTime();
+    // The frame of the press opens the ring; the allocation kept its pixels.
+    frameQueue.Put(stagingFrame);
     workFolderUsed = true;
   } else if constexpr (N == kRecording) {
     Log("Start converting images...");
@@ -255,20 +269,24 @@ void ScreenRecorderImpl::AddFrame(float) {
   const double begin = Vantor::Debug::Detail::GetHighResTime();
   Vantor::GLX::Core::Window& target = *window;
   const Vantor::GLX::Point mouse = target.GetMousePosition();
-  stagingFrame.time = SecondsSinceStart();
-  Vantor::System::Window& platform = target.GetPlatformWindow();
-  platform.ExportBitmap(*captureBitmap);
+  const double time = SecondsSinceStart();
+  target.GetPlatformWindow().ExportBitmap(*captureBitmap);
+  StageCapture(time, mouse);
+  frameQueue.Put(stagingFrame);
+  const float took = static_cast<float>(Vantor::Debug::Detail::GetHighResTime() - begin);
+  LogTiming(took);
+}
+
+void ScreenRecorderImpl::StageCapture(double time, const Vantor::GLX::Point& mouse) {
   const Vantor::Array<unsigned char>& capture = captureBitmap->Get<1>();
   Vantor::Array<unsigned char>& pixels = stagingFrame.pixels;
   const unsigned int count = capture.GetSize();
   if (count > pixels.GetCapacity()) pixels = Vantor::Array<unsigned char>();
   pixels.SetSizeForOverwrite(count);
   if (count) std::memcpy(pixels.GetData(), capture.GetData(), count);
+  stagingFrame.time = time;
   stagingFrame.info = captureBitmap->Get<0>();
-  stagingFrame.mouse = MakeMouseState(platform.GetMouseCursor(), mouse.x, mouse.y);
-  frameQueue.Put(stagingFrame);
-  const float took = static_cast<float>(Vantor::Debug::Detail::GetHighResTime() - begin);
-  LogTiming(took);
+  stagingFrame.mouse = MakeMouseState(window->GetPlatformWindow().GetMouseCursor(), mouse.x, mouse.y);
 }
 
 void ScreenRecorderImpl::BgRecord(unsigned int) {

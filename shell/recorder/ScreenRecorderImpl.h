@@ -79,6 +79,10 @@ class ScreenRecorderImpl final : public ScreenRecorder {
   void SetStep(Step step);
   void MakeWorkFolder();
   double SecondsSinceStart() const noexcept;
+  /// Tells the window's platform window when its capture begins and ends.
+  void SetCapturing(bool on);
+  /// The capture into the staging frame, at time with the mouse at mouse.
+  void StageCapture(double time, const Vantor::GLX::Point& mouse);
   void LoadCursorImages();
 
   void BgAllocate(unsigned int index);
@@ -96,7 +100,10 @@ class ScreenRecorderImpl final : public ScreenRecorder {
   Vantor::WString workFolder;
   /// Whether a recording has begun in workFolder: the next Start needs a new one.
   bool workFolderUsed = false;
+  /// When Start was called: the video's first frame is the window then.
   double startTime = 0.0;
+  /// The platform window was told it is being captured.
+  bool capturing = false;
   /// When Stop ended the recording, in seconds since startTime.
   double stopTime = 0.0;
   FrameQueue frameQueue;

@@ -128,12 +128,16 @@ void WriteConcatList(Vantor::WStringView folder, const Vantor::Array<FrameEntry>
   Vantor::File::WriteLine(out, FileLine(list[frames - 1]).GetView());
 }
 
+bool SizeChanges(const Vantor::Array<FrameEntry>& list) noexcept {
+  for (const FrameEntry& entry : list)
+    if (PixelSize(entry.Get<2>()) != PixelSize(list[0].Get<2>())) return true;
+  return false;
+}
+
 Vantor::System::Size<int> ScaledVideoSize(const Vantor::Array<FrameEntry>& list) {
   if (list.Empty()) return {};
   const Vantor::System::Size<int> first = PixelSize(list[0].Get<2>());
-  bool uniform = first.width % 2 == 0 && first.height % 2 == 0;
-  for (const FrameEntry& entry : list) uniform = uniform && PixelSize(entry.Get<2>()) == first;
-  if (uniform) return {};
+  if (first.width % 2 == 0 && first.height % 2 == 0 && !SizeChanges(list)) return {};
   return {first.width + first.width % 2, first.height + first.height % 2};
 }
 
@@ -158,6 +162,7 @@ Vantor::WString VideoFilter(const Vantor::Array<FrameEntry>& list) {
 Vantor::Array<Vantor::WString> EncoderArguments(Vantor::WStringView folder, const Vantor::Array<FrameEntry>& list) {
   Vantor::Array<Vantor::WString> arguments;
   arguments.Append(Vantor::WString(Vantor::WStringView(L"-y")));
+  if (SizeChanges(list)) AddOption(arguments, L"-reinit_filter", L"0");
   AddOption(arguments, L"-f", L"concat");
   AddOption(arguments, L"-safe", L"0");
   AddOption(arguments, L"-i", Quoted(InFolder(folder, L"input.txt").GetView()).GetView());

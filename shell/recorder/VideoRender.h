@@ -18,7 +18,8 @@
 //
 // The encoder's arguments, quoted paths without their quotes on the way:
 //
-//   -y -f concat -safe 0 -i "<folder>input.txt"
+//   -y [-reinit_filter 0] -f concat -safe 0 -i "<folder>input.txt"
+//                                                 the first when frames are not all of one size
 //   [-i "<folder>audio.wav"]                      when the file exists
 //   -c:v libx264 -r 30 -minrate 4096k -maxrate 4096k -bufsize 4096k
 //   -pix_fmt yuv420p -crf 20
@@ -32,7 +33,9 @@
 // reader gives the last picture, listed once more, its own 1/25 s, and
 // "-r" alone holds the last picture as long as the gap before it: the fps
 // filter puts each picture on the 30/s grid for its duration, and "-t"
-// ends the video with the end entry.
+// ends the video with the end entry. A picture of another size would make
+// ffmpeg build its filters anew and drop every picture before it: kept, the
+// filters scale each to the first's size.
 
 namespace ORV {
 
@@ -51,6 +54,9 @@ void WriteConcatList(Vantor::WStringView folder, const Vantor::Array<FrameEntry>
 /// (end entry included) has one even pixel size: else the first frame's,
 /// rounded up to even, since yuv420p needs even sides.
 Vantor::System::Size<int> ScaledVideoSize(const Vantor::Array<FrameEntry>& list);
+
+/// Whether the frames of list are not all of one pixel size.
+bool SizeChanges(const Vantor::Array<FrameEntry>& list) noexcept;
 
 /// How long the video of list (with its end entry) lasts: from its first
 /// entry to its end entry.

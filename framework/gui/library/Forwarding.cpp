@@ -68,4 +68,12 @@ class Forwarding {
 
 Object::Delegate CreateForwarding(Object& from, Object& target, Key32 id) { return Forwarding(from, target, id); }
 
+bool EmitAbove(Object& source, Core::Object& skipped, Msg& msg) {
+  const Reference<Msg> copy = msg.Clone();
+  const Weak sender(&source);
+  for (Weak at(&skipped.GetParent()); !IsNull(at.Get()) && !IsNull(sender.Get()); at = &at->GetParent())
+    if (static_cast<Object&>(*sender).Send(*copy, static_cast<Object&>(*at))) return true;
+  return false;
+}
+
 }  // namespace Vantor::GLX::Detail

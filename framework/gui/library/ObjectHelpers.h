@@ -141,6 +141,11 @@ inline float OnAxis(const Point& point, unsigned int axis) noexcept { return axi
 /// on up target's ancestors, sent from from; a forwarding cycle ends with
 /// false instead of recursing.
 Object::Delegate CreateForwarding(Object& from, Object& target, Key32 id);
+/// Offers a copy of msg, sent from source, to each ancestor of skipped in
+/// turn, parent first, as it would bubble, until one takes it; whether one
+/// did. What skipped keeps from its own handlers (a cover's keys, a search
+/// box's) still reaches the window's shortcuts above it.
+bool EmitAbove(Object& source, Core::Object& skipped, Msg& msg);
 
 }  // namespace Detail
 

@@ -9,6 +9,7 @@
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/Object.h"
+#include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/tree/Context.h"
 
 namespace Vantor::GLX {
@@ -50,7 +51,7 @@ class Overlay final : public Object {
     const Key32 id = msg.GetID();
     if (id == MsgID::kDragOver) return IsDragDrop(msg, id) && mDragTarget;
     if (id == MsgID::kMouseDown) return OnMouseDown();
-    if (const System::KeyCode key = IsKey(msg, MsgID::kKeyDown)) return OnKeyDown(key);
+    if (const System::KeyCode key = IsKey(msg, MsgID::kKeyDown)) return OnKeyDown(key, msg);
     if (id == kDiscardOverlay && Setter<Key32>::Get(msg, kOverlayID, kDiscarded) == GetID()) return Discard();
     return Object::OnMessage(source, msg);
   }
@@ -62,9 +63,18 @@ class Overlay final : public Object {
     return false;
   }
 
-  bool OnKeyDown(System::KeyCode key) {
-    if (key != System::kKeyEscape || mModal) return mModal;
+  bool OnKeyDown(System::KeyCode key, Msg& msg) {
+    if (mModal) return PassOverCovered(msg);
+    if (key != System::kKeyEscape) return false;
     SendDiscard(*this, *this, GetID());
+    return true;
+  }
+
+  /// A modal overlay keeps every key from what it covers, but not from the
+  /// window's shortcuts above it. A click on the overlay gives it the focus,
+  /// and its keys would otherwise do nothing until a click elsewhere.
+  bool PassOverCovered(Msg& msg) {
+    Detail::EmitAbove(*this, GetParent(), msg);
     return true;
   }
 

@@ -14,8 +14,10 @@ static_assert(kOverlayID == Key32("id"));
 
 /// The overlay under parent with ID key key, brought to the top of its
 /// siblings, or a new one that covers parent and fades in. A modal overlay
-/// takes every click and key; another one goes at a click on it (the click
-/// goes on to parent) or at Escape. dragTarget: whether it accepts drags.
+/// takes every click, and keeps every key from parent: a key goes on up from
+/// parent's parent, so the window's shortcuts still hear it. Another overlay
+/// goes at a click on it (the click goes on to parent) or at Escape.
+/// dragTarget: whether it accepts drags.
 Object& AquireOverlay(Object& parent, Key32 key, bool modal, bool dragTarget);
 /// Sends the overlay under parent with ID key key the discard message, which
 /// plays its exit and detaches it; false when there is none.

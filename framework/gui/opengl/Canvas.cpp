@@ -96,8 +96,10 @@ ExportedBitmap OpenGL::Canvas::ExportBitmap() const {
   return picture;
 }
 
+bool OpenGL::Canvas::ReadFront(ExportedBitmap& picture) const { return ReadBuffer(picture, GL::kFront); }
+
 // GL reads from the bottom row up; the picture starts with the top row.
-bool OpenGL::Canvas::ReadFront(ExportedBitmap& picture) const {
+bool OpenGL::Canvas::ReadBuffer(ExportedBitmap& picture, unsigned int buffer) const {
   CheckGLError check("ExportBitmap");
   const Size<int>& size = GetSize();
   const int density = GetPixelDensity();
@@ -112,7 +114,7 @@ bool OpenGL::Canvas::ReadFront(ExportedBitmap& picture) const {
     return false;
   }
   picture.Get<0>() = BitmapInfo{size.width, size.height, kReadFormat, density};
-  gl.glReadBuffer(GL::kFront);
+  gl.glReadBuffer(buffer);
   gl.glPixelStorei(GL::kPackAlignment, 1);
   gl.glReadPixels(0, 0, static_cast<int>(width), static_cast<int>(height), GL::kRGB, GL::kUnsignedByte,
                   bytes.GetData());

@@ -46,6 +46,9 @@ class OpenGL::Canvas : public CanvasBase {
   /// that reading frame after frame allocates once; false, with the picture
   /// empty, when they cannot be held.
   bool ReadFront(ExportedBitmap& picture) const;
+  /// ReadFront of another buffer of the framebuffer bound for reading (a
+  /// GL_COLOR_ATTACHMENT0 of a framebuffer object).
+  bool ReadBuffer(ExportedBitmap& picture, unsigned int buffer) const;
   /// A window canvas's; null for bitmaps.
   Area* GetDrawnArea() noexcept override { return mWindow ? &mDrawn : nullptr; }
 

@@ -28,6 +28,11 @@ unsigned int PositionAmongSiblings(const Core::Object& child) noexcept {
   return position;
 }
 
+bool IsKeyMessage(const Msg& msg) noexcept {
+  const Key32 id = msg.GetID();
+  return id == MsgID::kKeyDown || id == MsgID::kKeyUp || id == MsgID::kKeyCharacter;
+}
+
 }  // namespace
 
 // The body only holds the pages: a tab group's style need not style it.
@@ -98,7 +103,9 @@ bool TabGroup::OnMessage(Object& source, Msg& msg) {
 }
 
 bool TabGroup::OnTabMessage(Object& tab, Msg& msg) {
-  // A left press only; a right press and everything else stop here too.
+  // A pressed tab keeps the focus: its keys go on to the window's shortcuts.
+  if (IsKeyMessage(msg)) return false;
+  // A left press only; a right press and everything else stop here.
   if (const unsigned char click = IsClick(msg); click && !(click & 2u)) mPages.SetIndex(PositionAmongSiblings(tab));
   return true;
 }

@@ -13,7 +13,9 @@ namespace Vantor::GLX {
 /// Pages under a bar of tabs, one tab button per page: a left press on a
 /// tab or the Tab key (Shift+Tab backwards, wrapping) shows another page.
 /// The page's Select comes out of the group, after the shown page's tab has
-/// taken the "selected" state; nothing else from a tab gets past the group.
+/// taken the "selected" state. A tab's keys but Tab go on up (a pressed tab
+/// holds the focus, and the window's shortcuts must still hear them); nothing
+/// else from a tab gets past the group.
 /// The tabs run across the group's flow. The group's style gives the bar
 /// its "header" child style, the tabs the "tab" child of that, and the
 /// pages their "body" one. Main thread only.

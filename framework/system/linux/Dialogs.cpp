@@ -85,6 +85,14 @@ CString MakeFilter(ArrayViewOfType<const WString> types) {
   return filter;
 }
 
+/// Whether types names any: a list of empty types (a program has none)
+/// allows every file.
+bool NamesAType(ArrayViewOfType<const WString> types) {
+  for (const WString& type : types)
+    if (!type.Empty()) return true;
+  return false;
+}
+
 /// "--filename=" with the start folder and the file name in it; false when
 /// there is neither or the path cannot be named.
 bool MakeStartPath(WStringView folder, WStringView name, CString& option) {
@@ -190,7 +198,7 @@ WString GetOpenPath(WStringView title, ArrayViewOfType<const WString> types, WSt
   Array<CString> arguments{CString(kZenity), CString("--file-selection"), Option("--title=", title)};
   CString start;
   if (MakeStartPath(folder, name, start)) arguments.Append(start);
-  if (!types.Empty()) arguments.Append(MakeFilter(types));
+  if (NamesAType(types)) arguments.Append(MakeFilter(types));
   return Choose(arguments.GetView());
 }
 

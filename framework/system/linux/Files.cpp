@@ -2,6 +2,7 @@
 
 #include "framework/core/Array.h"
 #include "framework/core/UTF8.h"
+#include "framework/system/linux/ChildProcess.h"
 #include "framework/system/linux/PlatformPath.h"
 
 #include <dirent.h>
@@ -269,6 +270,18 @@ WString GetCurrentFolder() {
   std::free(current);
   if (folder.Empty() || folder.GetLast() != L'/') folder.Append(L'/');
   return folder;
+}
+
+WString FindProgram(WStringView name) {
+  WString path;
+  // A name with a folder in it would be looked for outside the search path.
+  for (const wchar_t character : name)
+    if (character == L'/' || character == 0) return path;
+  CString narrow;
+  EncodeUTF8(name, narrow);
+  CString found;
+  if (!narrow.Empty() && Linux::FindProgram(narrow.GetData(), found)) DecodeUTF8(found.GetView(), path);
+  return path;
 }
 
 WString CreateUniqueDirectory(WStringView parent) {

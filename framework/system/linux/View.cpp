@@ -737,6 +737,18 @@ void View::SynthesizeClick() {
 
 // Capture.
 
+void View::SetFrameSource(FrameSource* source) noexcept {
+  if (source == mFrameSource) return;
+  if (mFrameSource && mCapturing) mFrameSource->SetCapturing(false);
+  mFrameSource = source;
+  if (mFrameSource && mCapturing) mFrameSource->SetCapturing(true);
+}
+
+void View::SetCapturing(bool capturing) noexcept {
+  mCapturing = capturing;
+  if (mFrameSource) mFrameSource->SetCapturing(capturing);
+}
+
 // The source's frame is read whole: the server has no pixels for the parts of
 // a window past the screen, and XGetImage refuses a rectangle that reaches
 // there.

@@ -65,8 +65,11 @@ class View final : private Connection::Handler, private DropTarget::Delegate {
   void ExportBitmap(ExportedBitmap& bitmap) const;
   /// What draws into the view and reads its frames back, or null: the
   /// canvas that presented last, which takes itself back as it goes.
-  void SetFrameSource(FrameSource* source) noexcept { mFrameSource = source; }
+  void SetFrameSource(FrameSource* source) noexcept;
   FrameSource* GetFrameSource() const noexcept { return mFrameSource; }
+  /// While a recorder captures the window: its frame source keeps a copy
+  /// of its frames to be read and marks the window as captured.
+  void SetCapturing(bool capturing) noexcept;
   /// The platform window the view works for.
   Object& GetOwner() const noexcept { return mOwner; }
   /// Waits 100 ms, then clicks the left button where the pointer is.
@@ -174,6 +177,7 @@ class View final : private Connection::Handler, private DropTarget::Delegate {
   DropTarget mDropTarget;
   DragSource mDragSource;
   FrameSource* mFrameSource = nullptr;
+  bool mCapturing = false;
 
   /// The view holding the current press, of all views.
   static inline View* sCapturedView = nullptr;
@@ -188,6 +192,8 @@ class View::FrameSource {
   /// Reads the frame last presented into bitmap, red-green-blue (format 0)
   /// from the top row, reusing its bytes; false when it cannot.
   virtual bool ReadFrame(ExportedBitmap& bitmap) const = 0;
+  /// Whether the view is being captured (View::SetCapturing).
+  virtual void SetCapturing(bool capturing) noexcept = 0;
 
  protected:
   ~FrameSource() = default;

@@ -20,6 +20,7 @@ ObjectOf<ExportedBitmap>& Window::CreateExportBitmapBuffer(unsigned char) const 
 
 void Window::OnSetProperty2(Address address, const void* value) {
   if (value && address == Address::Of<bool>(Key32("SynthesizeClick"))) mView.SynthesizeClick();
+  if (value && address == Address::Of<bool>(kCapturingProperty)) mView.SetCapturing(*static_cast<const bool*>(value));
 }
 
 }  // namespace Linux

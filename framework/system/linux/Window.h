@@ -31,7 +31,8 @@ class Window final : public System::Window {
   void* GetSystemWindow() override { return &mView; }
 
   /// The boolean property SynthesizeClick, with any value, clicks where the
-  /// pointer is; other properties are ignored.
+  /// pointer is; kCapturingProperty goes to the view; other properties are
+  /// ignored.
   void OnSetProperty2(Address address, const void* value) override;
 
  private:

@@ -1,5 +1,6 @@
 #include "framework/system/linux/ChildProcess.h"
 
+#include "framework/system/Files.h"
 #include "framework/system/tests/DiskFixture.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 
 namespace Vantor::System::Linux {
@@ -86,6 +88,26 @@ TEST_F(FindProgramTest, TakesTheFirstExecutableInTheAbsoluteFoldersOfThePath) {
   EXPECT_EQ(std::string(found.GetData()), Native("tool"));
   EXPECT_FALSE(FindProgram("plain", found)) << "a file that cannot run is no program";
   EXPECT_FALSE(FindProgram("missing-program", found));
+}
+
+TEST_F(FindProgramTest, ThePublicSearchAnswersThePathOrNothing) {
+  setenv("PATH", ("/nonexistent:" + mFolder).c_str(), 1);
+  struct Case {
+    const wchar_t* name;
+    std::string found;
+  };
+  const Case cases[] = {
+      {L"tool", Native("tool")},
+      {L"plain", ""},
+      {L"missing-program", ""},
+      {L"", ""},
+      // A folder in the name would step outside the search path.
+      {L"../tool", ""},
+  };
+  for (const Case& c : cases) {
+    const WString path = System::FindProgram(WStringView(c.name));
+    EXPECT_EQ(std::string(path.begin(), path.end()), c.found) << std::string(c.name, c.name + wcslen(c.name));
+  }
 }
 
 TEST_F(FindProgramTest, RelativeFoldersOfThePathAreNeverSearched) {

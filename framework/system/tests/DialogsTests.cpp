@@ -135,6 +135,16 @@ TEST_F(DesktopTest, TypesThatWouldBreakTheFilterAreLeftOut) {
   EXPECT_EQ(Recorded().back(), "--file-filter= |") << "a list of unusable types still allows no file";
 }
 
+// "Where is ffmpeg?" asks with the one empty type, which used to make the
+// filter " |" that showed no file at all.
+TEST_F(DesktopTest, AListOfEmptyTypesAllowsEveryFile) {
+  Install("zenity");
+  Answer("/usr/bin/ffmpeg\n");
+  const WString types[] = {L"", L""};
+  EXPECT_EQ(Text(GetOpenPath(L"Where is ffmpeg?", {types, 2}, L"", L"")), L"/usr/bin/ffmpeg");
+  EXPECT_EQ(Recorded(), (Arguments{"--file-selection", "--title=Where is ffmpeg?"}));
+}
+
 TEST_F(DesktopTest, SaveChooserAddsTheMissingExtension) {
   Install("zenity");
   struct Case {

@@ -14,9 +14,12 @@
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
 #include "shell/recorder/ScreenRecorder.h"
+#include "shell/recorder/ScreenRecorderImpl.h"
 
-#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <initializer_list>
 #include <vector>
 
@@ -178,18 +181,21 @@ TEST_F(MainViewKeysTest, CtrlRStopsARecordingIntoItsVideoAndLeavesOneThatMakesIt
 
 TEST_F(MainViewKeysTest, WithScreenCaptureCtrlRStartsARecorderAndCtrlWTurnsTheWindowSize) {
   EnableFeatures({"ScreenCapture"});
-  // No encoder is kept, so each recorder asks the system's chooser for it: the stub cancels.
+  // No encoder is kept; the one on the search path is taken, and the system's chooser never asked.
   const Vantor::System::Testing::ScriptedProgram zenity(mHome, "zenity");
   zenity.Script({"exit 1", "exit 1"});
+  const std::string encoder = mHome + "/bin/ffmpeg";
+  std::ofstream(encoder) << "#!/bin/sh\n";
+  std::filesystem::permissions(encoder, std::filesystem::perms::owner_all);
   ASSERT_TRUE(Press(*mView, System::kKeyR, kControl));
   ORV::ScreenRecorder* first = mView->GetScreenRecorder();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->GetStatus(), 1u) << "recording starts at once";
+  const Vantor::WString& found = static_cast<ORV::ScreenRecorderImpl&>(*first).GetEncoderPath();
+  EXPECT_EQ(std::string(found.begin(), found.end()), encoder);
   ASSERT_TRUE(Press(*mView, System::kKeyR, kControl, true));
   EXPECT_NE(mView->GetScreenRecorder(), first) << "a new recording replaces the stored one";
-  const auto runs = zenity.Runs();
-  ASSERT_EQ(runs.size(), 2u) << "a cancelled choice is asked again";
-  EXPECT_NE(std::find(runs[0].begin(), runs[0].end(), "--title=Where is ffmpeg?"), runs[0].end()) << zenity.Log();
+  EXPECT_EQ(zenity.Runs().size(), 0u) << zenity.Log();
 
   Vantor::GLX::Core::Window& window = mView->GetWindow();
   struct Step {

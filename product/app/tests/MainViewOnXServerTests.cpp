@@ -1,14 +1,8 @@
 #include "audio/dsp/Sample.h"
-#include "framework/gui/library/AnimationScope.h"
-#include "framework/gui/library/ObjectHelpers.h"
-#include "framework/gui/widgets/Vector.h"
 #include "framework/system/AudioPlugin.h"
-#include "framework/system/linux/View.h"
-#include "framework/system/tests/PrivateServer.h"
 #include "instrument/app/InstalledSoundPacks.h"
-#include "instrument/ui/FileBrowser.h"
 #include "instrument/ui/HintPane.h"
-#include "product/app/tests/MainViewTesting.h"
+#include "product/app/tests/MainViewOnXServerTesting.h"
 #include "product/editor/Editor.h"
 #include "product/editor/SensitivityDrag.h"
 #include "product/engine/Engine.h"
@@ -25,7 +19,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <thread>
 #include <vector>
 
@@ -36,90 +29,6 @@ namespace Kerf::Testing {
 namespace {
 
 using Plexa::MainViewImpl;
-namespace GLX = Vantor::GLX;
-
-std::wstring Str(const Vantor::WString& text) { return std::wstring(text.GetData(), text.GetSize()); }
-
-class MainViewOnXServerTest : public MainViewTest {
- protected:
-  void SetUp() override {
-    // Keys go to the focused window: a server of the test's own, so copies beside it take none.
-    mServer = std::make_unique<Vantor::System::Linux::PrivateServer>();
-    MainViewTest::SetUp();
-    if (IsSkipped()) return;
-    if (!mServer->IsRunning()) GTEST_SKIP() << "no Xvfb to run a server of the test's own";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
-    mKerf = &OpenKerf();
-    mView = &OpenEditor();
-    // The application's first start shows Setup over the window, which would take the clicks.
-    mView->GetPrefsDialog().Hide();
-    ASSERT_TRUE(FrameUntil([&] { return mView->GetSize().width > 0; }));
-  }
-
-  std::string WindowId() {
-    auto& window = static_cast<GLX::Window&>(mView->GetWindow());
-    return std::to_string(
-        static_cast<Vantor::System::Linux::View*>(window.GetPlatformWindow().GetSystemWindow())->GetXWindow());
-  }
-  /// Runs xdotool on the focused editor window, then a few frames.
-  void XDoTool(const std::string& arguments) {
-    const std::string id = WindowId();
-    ORV::Testing::RunTool("xdotool windowfocus --sync " + id + " " + arguments);
-    for (int i = 0; i < 10; ++i) Frame();
-  }
-  /// Holds keys (xdotool's names) for seconds with the server's auto-repeat on.
-  void Hold(const std::string& keys, double seconds) {
-    ORV::Testing::RunTool("xset r on; xset r rate 150 40");
-    XDoTool("keydown " + keys + " sleep " + std::to_string(seconds) + " keyup " + keys);
-  }
-
-  /// The browser on folder, its rows laid out.
-  void Browse(const std::string& folder) {
-    const GLX::AnimationScope still;
-    mView->SelectSidePane(1);
-    mView->GetFileBrowser().Open(Wide(folder).GetView(), false);
-    ASSERT_TRUE(FrameUntil([&] { return mView->GetFileBrowser().GetDirectory().GetPosition().x == 0; }));
-  }
-  /// The row object of index while it shows; null otherwise.
-  GLX::Object* RowObject(unsigned int index) {
-    GLX::Vector& list = mView->GetFileBrowser().GetDirectory().GetList();
-    for (GLX::Core::Object* child = list.GetFirst(); child; child = child->GetNext())
-      if (list.OnGetIndex(static_cast<GLX::Object&>(*child)) == index) return static_cast<GLX::Object*>(child);
-    return nullptr;
-  }
-  /// Double-clicks row index where it is in the window.
-  void DoubleClickRow(unsigned int index) {
-    GLX::Object* row = nullptr;
-    ASSERT_TRUE(FrameUntil([&] { return (row = RowObject(index)) != nullptr; }));
-    const GLX::Rect rect = GLX::GetAbsRect(*row);
-    const int x = static_cast<int>(rect.x + rect.width / 2);
-    const int y = static_cast<int>(rect.y + rect.height / 2);
-    ORV::Testing::RunTool("xdotool mousemove --window " + WindowId() + " " + std::to_string(x) + " " +
-                          std::to_string(y));
-    ASSERT_TRUE(FrameUntil([&] {
-      const GLX::Point& at = mView->GetWindow().GetMousePosition();
-      return at.x == x && at.y == y;
-    })) << x
-        << ", " << y;
-    ORV::Testing::RunTool("xdotool click --repeat 2 --delay 80 1");
-    for (int i = 0; i < 20; ++i) Frame();
-  }
-  std::vector<std::wstring> Rows() const {
-    std::vector<std::wstring> rows;
-    for (const Plexa::FileBrowser::Item& item : mView->GetFileBrowser().GetDirectory().GetItems())
-      rows.push_back(Str(item.name));
-    return rows;
-  }
-
-  void TearDown() override {
-    MainViewTest::TearDown();
-    mServer.reset();
-  }
-
-  std::unique_ptr<Vantor::System::Linux::PrivateServer> mServer;
-  Plexa::Instance* mKerf = nullptr;
-  MainViewImpl* mView = nullptr;
-};
 
 TEST_F(MainViewOnXServerTest, FilesOpenFromTheBrowserSamplesAndSoundPacks) {
   const std::string folder = mHome + "/files/";

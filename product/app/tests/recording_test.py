@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The screen recorder and the player view as a user of the application reaches them, through the X server:
 Ctrl+R, a few seconds of a changing editor, Ctrl+R again, and the video in ScreenCapture/Kerf/ on the desktop as
-ffprobe and ffmpeg read it; the same with the window at 1280 x 720 (Ctrl+W) partly past the screen; the header's
-player button turning the player view on and off. The build passes what editor_test.py takes.
+ffprobe and ffmpeg read it: as long as the time between the presses, a change at its time, the recording's mark in
+the window and in none of the frames; the same with the window at 1280 x 720 (Ctrl+W) partly past the screen; the
+header's player button turning the player view on and off. The build passes what editor_test.py takes.
 
     recording_test.py Recording.testARecordingOfTheChangingEditorBecomesAVideoOfIt
 """
@@ -20,9 +21,20 @@ import editor_test as editor
 
 # The video's frame rate; the GUI clock captures at most 40 frames a second, and the video has 30 of them.
 VIDEO_RATE = 30
-# How far the video's length may lie from the time between the two presses: the press reaches the application,
-# and the first stored frame the test, a little later than they happen.
-LENGTH_SLACK = 1.0
+# How far a change may show after its time in the video: the picture captured at a tick is the one drawn at the
+# tick before, and a loaded machine's ticks come late.
+CHANGE_SLACK = 0.2
+# The recording's mark in the window, a red square at the end of the header: its middle, from the top-right
+# corner, and how far its red may lie from the one the window shows.
+MARK = (5, 5)
+MARK_RED = (230, 31, 31)
+MARK_TOLERANCE = 40
+# The side of the corner of the frames looked at for the mark.
+CORNER = 16
+# The LFO tab of the envelope tabs: a click on it shows another envelope below the tabs, where the change is looked
+# for in the frames (rows, columns).
+LFO_TAB = (473, 241)
+ENVELOPE = (slice(256, 292), slice(390, 980))
 # The width the video is read back at, to keep the frames small.
 PROBE_WIDTH = 160
 # A picture of the editor takes many more values than this; an empty capture or a flat colour takes one or two.
@@ -65,6 +77,14 @@ def frames(video, width, height):
     return numpy.frombuffer(raw, numpy.uint8).reshape(-1, rows, PROBE_WIDTH, 3)
 
 
+def corner_frames(video, width):
+    """The top-right CORNER x CORNER pixels of every frame of the video, at full size, as frames by rows by columns
+    by RGB."""
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", video, "-vf", f"crop={CORNER}:{CORNER}:{width - CORNER}:0",
+                          "-f", "rawvideo", "-pix_fmt", "rgb24", "-"], capture_output=True, check=True, timeout=300).stdout
+    return numpy.frombuffer(raw, numpy.uint8).reshape(-1, CORNER, CORNER, 3)
+
+
 def colours(picture):
     return len(numpy.unique(picture.reshape(-1, 3), axis=0))
 
@@ -72,13 +92,16 @@ def colours(picture):
 class RecordingTest(editor.EditorTest):
     def setUp(self):
         super().setUp()
-        # The system's chooser answers "Where is ffmpeg?" with Debian's, as a user would choose it, and cancels
-        # every other dialog.
-        with open(os.path.join(self.folder, "bin", "zenity"), "w") as file:
-            file.write('#!/bin/sh\necho "$@" >> "$(dirname "$0")/zenity.log"\n'
-                       'case "$*" in *"Where is ffmpeg?"*) echo /usr/bin/ffmpeg; exit 0;; esac\nexit 1\n')
+        # The system's chooser cancels every dialog: the encoder is Debian's ffmpeg on the search path.
         self.desktop = os.path.join(self.folder, "desktop")
         self.captures = os.path.join(self.desktop, "ScreenCapture", "Kerf")
+
+    def tearDown(self):
+        # The first recording used to ask "Where is ffmpeg?" with ffmpeg on the path.
+        log = os.path.join(self.folder, "bin", "zenity.log")
+        asked = open(log).read() if os.path.exists(log) else ""
+        super().tearDown()
+        self.assertNotIn("Where is ffmpeg?", asked)
 
     def started(self):
         """A first start with Setup closed; the screenshot."""
@@ -95,29 +118,38 @@ class RecordingTest(editor.EditorTest):
             time.sleep(0.1)
         self.fail(what)
 
+    def press(self, keys):
+        """Types keys as key() does; when the press happened, and how unsure that is (half the call's time)."""
+        editor.xdotool("windowfocus", "--sync", self.window)
+        before = time.monotonic()
+        editor.xdotool("key", "--clearmodifiers", keys)
+        after = time.monotonic()
+        return (before + after) / 2, (after - before) / 2
+
     def record(self, changes):
-        """Ctrl+R, changes() while the recording runs, Ctrl+R again; the video once its work folder is gone, and the
-        seconds from the first stored frame to the second press."""
-        self.key("ctrl+r")
-        folder = self.wait_for(lambda: [found for found in glob.glob(os.path.join(self.captures, "*", ""))
-                                        if glob.glob(os.path.join(found, "*.raw"))], "no frame was stored")[0]
-        began = time.monotonic()
-        changes()
-        self.key("ctrl+r")
-        seconds = time.monotonic() - began
+        """Ctrl+R, changes(pressed) while the recording runs (pressed: when Ctrl+R was), Ctrl+R again; the video once
+        its work folder is gone, the seconds between the presses and how unsure they are. Each press comes once the
+        window has kept still: the application hears a key at once then, and a loaded machine's long frame cannot
+        hold back one press more than the other."""
+        self.settled()
+        pressed, unsure = self.press("ctrl+r")
+        folder = self.wait_for(lambda: glob.glob(os.path.join(self.captures, "*", "")), "no work folder")[0]
+        changes(pressed)
+        self.settled()
+        stopped, stopUnsure = self.press("ctrl+r")
         self.wait_for(lambda: not os.path.exists(folder), "the work folder stays", 300)
         video = folder.rstrip("/") + ".mp4"
         self.assertTrue(os.path.isfile(video), os.listdir(self.captures))
-        return video, seconds
+        return video, stopped - pressed, unsure + stopUnsure
 
-    def assertAVideoOfTheWindow(self, video, seconds, size):
-        """The video is the window's size (rounded up to even sides), lasts as long as the recording at 30 frames a
-        second, and no frame of it is one flat colour; its frames."""
+    def assertAVideoOfTheWindow(self, video, seconds, unsure, size):
+        """The video is the window's size (rounded up to even sides), lasts from press to press within a frame at 30
+        frames a second, and no frame of it is one flat colour; its frames."""
         facts = probe(video)
         even = tuple(side + side % 2 for side in size)
         self.assertEqual((int(facts["width"]), int(facts["height"])), even, facts)
         length = float(facts["duration"])
-        self.assertLess(abs(length - seconds), LENGTH_SLACK, (length, seconds))
+        self.assertLessEqual(abs(length - seconds), 1 / VIDEO_RATE + unsure, (length, seconds))
         count = int(facts["nb_read_frames"])
         self.assertLessEqual(abs(count - length * VIDEO_RATE), 1, facts)
         shown = frames(video, *even)
@@ -139,11 +171,11 @@ class Recording(RecordingTest):
         empty = self.started()
         shots = []
 
-        def changes():
+        def changes(pressed):
             self.drop(*editor.WAVEFORM_CENTRE, os.path.join(self.folder, "loop.wav"))
             shots.append(self.split_in_eight(self.screenshot(unlike=empty)))
-        video, seconds = self.record(changes)
-        shown = self.assertAVideoOfTheWindow(video, seconds, empty.shape[1::-1])
+        video, seconds, unsure = self.record(changes)
+        shown = self.assertAVideoOfTheWindow(video, seconds, unsure, empty.shape[1::-1])
         self.assertShows(shown[-1], shots[-1])
         self.assertGreater(numpy.abs(shown[0].astype(numpy.int16) - shown[-1]).mean(), 1, "the editor changed")
 
@@ -159,17 +191,54 @@ class Recording(RecordingTest):
         editor.xdotool("windowmove", self.window, *PAST_THE_SCREEN)
         self.wait_for(lambda: geometry(self.window)[:2] == PAST_THE_SCREEN, "the window did not move")
 
-        def changes():
+        def changes(pressed):
             for step in range(12):
                 editor.xdotool("mousemove", "--window", self.window, 300 + 40 * step, 200 + 20 * (step % 3))
                 time.sleep(0.25)
-        video, seconds = self.record(changes)
-        shown = self.assertAVideoOfTheWindow(video, seconds, (1280, 720))
+        video, seconds, unsure = self.record(changes)
+        shown = self.assertAVideoOfTheWindow(video, seconds, unsure, (1280, 720))
         # What lies past the screen is the editor's too, not the capture's black.
         scale = PROBE_WIDTH / 1280
         right = int((SCREEN[0] - PAST_THE_SCREEN[0]) * scale)
         bottom = int((SCREEN[1] - PAST_THE_SCREEN[1]) * scale)
         self.assertGreaterEqual(colours(shown[-1][bottom:, right:]), MIN_COLOURS // 4)
+
+    # Each video used to begin 0.6 to 0.75 s after the press, once the recorder had made room for its frames: it was
+    # that much shorter than the recording, and showed every change that much early.
+    def testAVideoLastsFromPressToPressAndShowsAChangeAtItsTimeWithoutTheRecordingsMark(self):
+        width, height = self.started().shape[1::-1]
+        seen = {}
+
+        def changes(pressed):
+            seen["window"] = self.settled()
+            # The change, two seconds after the press; the second press, five seconds after the first.
+            editor.xdotool("mousemove", "--window", self.window, *LFO_TAB)
+            self.wait_until(pressed + 2)
+            before = time.monotonic()
+            editor.xdotool("click", 1)
+            seen["change"] = (before + time.monotonic()) / 2 - pressed
+            self.wait_until(pressed + 5)
+        video, seconds, unsure = self.record(changes)
+        corner = seen["window"][MARK[1], width - MARK[0]]
+        self.assertLess(numpy.abs(corner - MARK_RED).max(), MARK_TOLERANCE, f"the window shows the mark: {corner}")
+        shown = self.assertAVideoOfTheWindow(video, seconds, unsure, (width, height))
+        self.assertGreater(seconds, 4.5)
+        # The change shows first in the frame of its time.
+        scale = PROBE_WIDTH / width
+        band = shown[:, round(ENVELOPE[0].start * scale):round(ENVELOPE[0].stop * scale),
+                     round(ENVELOPE[1].start * scale):round(ENVELOPE[1].stop * scale)].astype(numpy.int16)
+        changed = [index for index in range(1, len(band)) if numpy.abs(band[index] - band[index - 1]).mean() > 1]
+        self.assertTrue(changed, "the change shows")
+        self.assertLess(abs(changed[0] / VIDEO_RATE - seen["change"]), CHANGE_SLACK, (changed, seen["change"]))
+        # The mark is the window's, never a frame's.
+        corners = corner_frames(video, width + width % 2)
+        red = [index for index, frame in enumerate(corners)
+               if numpy.abs(frame[MARK[1], CORNER - MARK[0]].astype(int) - MARK_RED).max() < MARK_TOLERANCE]
+        self.assertEqual(red, [], "frames with the mark")
+
+    def wait_until(self, moment):
+        """Sleeps until the monotonic clock reads moment."""
+        time.sleep(max(0.0, moment - time.monotonic()))
 
     def testThePlayerButtonTurnsThePlayerViewOnAndOff(self):
         normal = self.started()

@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 // The database view: its rows and client areas, its panels and tabs, the
 // messages of its result list and query area, its context menus and its
@@ -244,6 +246,25 @@ TEST_F(DatabaseViewTest, PlusInTheSearchBoxOpensNothingAndElsewhereAsksForLevelT
   EXPECT_TRUE(Plus(widget));
   EXPECT_EQ(mDatabase->manageChecks, 1) << "the form opens only for a manager";
   widget.Detach();
+}
+
+// The box's keys used to stop at the view, so with the focus in the box the
+// window's shortcuts (F8, Ctrl+R) did nothing.
+TEST_F(DatabaseViewTest, KeysTheSearchBoxLeavesSkipTheViewAndGoOnAboveIt) {
+  mDatabase->levels = 7;
+  std::vector<Vantor::System::KeyCode> above;
+  mRoot->SetDelegate(Vantor::Key32("keys"), [&above](Object&, GLX::Msg& msg) {
+    if (const Vantor::System::KeyCode key = GLX::IsKey(msg, GLX::MsgID::kKeyDown)) above.push_back(key);
+    return false;
+  });
+  const Vantor::System::KeyCode keys[] = {Vantor::System::kKeyF8, static_cast<Vantor::System::KeyCode>(31)};
+  for (const Vantor::System::KeyCode key : keys) {
+    GLX::Event press(GLX::MsgID::kKeyDown);
+    Setter<Vantor::System::KeyCode>::Set(press, GLX::Property::kKeycode, key);
+    EXPECT_EQ(&SearchBox().GetContent().Emit(press), mView.Get()) << "taken by the view";
+  }
+  EXPECT_EQ(above, (std::vector<Vantor::System::KeyCode>(std::begin(keys), std::end(keys))));
+  EXPECT_EQ(mDatabase->manageChecks, 0) << "the view's own handling never saw them";
 }
 
 TEST_F(DatabaseViewTest, TheSearchBoxGainingOrLosingTheFocusClearsTheSelectionAndScrollsToTheTop) {

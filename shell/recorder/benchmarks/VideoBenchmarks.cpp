@@ -1,5 +1,6 @@
 #include "framework/core/Library.h"
 #include "framework/core/Reference.h"
+#include "framework/gui/render/PNG.h"
 #include "framework/system/Task.h"
 #include "framework/system/linux/App.h"
 #include "framework/system/primitives/Thread.h"
@@ -12,20 +13,26 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 // The recording task storing one new 1280 x 800 frame (checksum, LZ4, raw
 // file), in wall time against the 25 ms tick and the 2 ms a stored frame may
-// take ("budget_ratio" above 1 is within it); and stored frames (200 at
-// 640 x 480, 100 at 1280 x 800) converted to PNG on the conversion tasks and
-// encoded through the concat list, against ffmpeg encoding the same frames
-// from raw RGB with the same settings: "peer_ratio" is ffmpeg's time over
-// ours, which is our frames per second over its (above 1 ours is faster).
+// take ("budget_ratio" above 1 is within it); and stored frames converted to
+// PNG on the conversion tasks and encoded through the concat list, against
+// ffmpeg encoding the same frames from raw RGB with the same settings:
+// "peer_ratio" is ffmpeg's time over ours, which is our frames per second
+// over its (above 1 ours is faster). The frames are banded pictures (200 at
+// 640 x 480, 100 at 1280 x 800), whose flat bands compress well, and the
+// editor's own: 100 frames of 985 x 712 from the editor's screenshots, a
+// play line moving over the waveform, another screenshot every ten frames.
 
 namespace {
 
@@ -54,8 +61,8 @@ struct Bench {
   std::string folder;
 };
 
-/// A window-like picture: bands of flat colour with a gradient, and the
-/// frame number in its first bytes, so that every frame is new.
+/// A banded picture: bands of flat colour with a gradient, and the frame
+/// number in its first bytes, so that every frame is new.
 void Paint(Vantor::Array<unsigned char>& pixels, int width, int height, unsigned int number) {
   pixels.SetSizeForOverwrite(static_cast<unsigned int>(width * height * 3));
   for (int y = 0; y < height; ++y)
@@ -101,12 +108,19 @@ double SecondsSince(std::chrono::steady_clock::time_point begin) {
 /// when it failed.
 double EncodeRaw(const std::string& raw, const std::string& video, int width, int height) {
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  // yuv420p takes even sides: an odd frame is scaled up as the recorder scales it.
+  const std::string scale = "scale=" + std::to_string(width + width % 2) + ":" + std::to_string(height + height % 2);
   const char* texts[] = {"-y",       "-f",       "rawvideo", "-pix_fmt",  "rgb24",      "-s",       size.c_str(),
                          "-r",       "30",       "-i",       raw.c_str(), "-c:v",       "libx264",  "-r",
                          "30",       "-minrate", "4096k",    "-maxrate",  "4096k",      "-bufsize", "4096k",
-                         "-pix_fmt", "yuv420p",  "-crf",     "20",        video.c_str()};
+                         "-pix_fmt", "yuv420p",  "-crf",     "20"};
   Vantor::Array<Vantor::WString> arguments;
   for (const char* text : texts) arguments.Append(Wide(text));
+  if (width % 2 || height % 2) {
+    arguments.Append(Wide("-vf"));
+    arguments.Append(Wide(scale));
+  }
+  arguments.Append(Wide(video));
   const auto begin = std::chrono::steady_clock::now();
   Vantor::Reference<Vantor::System::Task> run =
       Vantor::System::Task::Create(Vantor::WStringView(L"/usr/bin/ffmpeg"), arguments.GetView());
@@ -115,10 +129,44 @@ double EncodeRaw(const std::string& raw, const std::string& video, int width, in
   return run->GetExitCode() == 0 ? seconds : -1.0;
 }
 
-void BM_ConvertAndEncode(benchmark::State& state) {
-  const int width = static_cast<int>(state.range(0));
-  const int height = static_cast<int>(state.range(1));
-  const auto frames = static_cast<unsigned int>(state.range(2));
+/// The editor's screenshots, as RGB pixels of 985 x 712.
+class EditorFrames {
+ public:
+  static constexpr int kWidth = 985;
+  static constexpr int kHeight = 712;
+
+  EditorFrames() {
+    for (const char* name : {"editor-1-empty", "editor-2-detected", "editor-4-dragged", "editor-5-split",
+                             "editor-6-files-ready", "editor-8-store-menu", "editor-9-serve-search"}) {
+      std::ifstream file(std::string(KERF_EDITOR_PICTURES) + "/" + name + ".png", std::ios::binary);
+      const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+      const Vantor::GLX::Detail::DecodedBitmap decoded = Vantor::GLX::Detail::DecodePNG(
+          Vantor::ArrayViewOfType<const unsigned char>(bytes.data(), static_cast<unsigned int>(bytes.size())), 1);
+      const Vantor::System::BitmapInfo& info = decoded.Get<0>();
+      if (info.width != kWidth || info.height != kHeight) continue;
+      std::vector<unsigned char>& rgb = pictures.emplace_back();
+      for (unsigned int at = 0; at < decoded.Get<1>().GetSize(); at += 4)
+        rgb.insert(rgb.end(), decoded.Get<1>().GetData() + at, decoded.Get<1>().GetData() + at + 3);
+    }
+  }
+
+  /// Frame number: a screenshot, the play line over its waveform.
+  void Paint(Vantor::Array<unsigned char>& pixels, unsigned int number) const {
+    constexpr int kWaveformLeft = 262, kWaveformTop = 32, kWaveformBottom = 182, kLineStep = 7;
+    const std::vector<unsigned char>& picture = pictures[number / 10 % pictures.size()];
+    pixels.SetSizeForOverwrite(static_cast<unsigned int>(picture.size()));
+    std::copy(picture.begin(), picture.end(), pixels.GetData());
+    const int x = kWaveformLeft + static_cast<int>(number * kLineStep) % (kWidth - kWaveformLeft - 2);
+    for (int y = kWaveformTop; y < kWaveformBottom; ++y)
+      for (int column = x; column < x + 2; ++column) std::fill_n(pixels.GetData() + (y * kWidth + column) * 3, 3, 240);
+  }
+
+  std::vector<std::vector<unsigned char>> pictures;
+};
+
+using Painter = std::function<void(Vantor::Array<unsigned char>& pixels, unsigned int number)>;
+
+void ConvertAndEncode(benchmark::State& state, int width, int height, unsigned int frames, const Painter& paint) {
   Bench bench;
   const std::string work = bench.folder + "work/";
   const Vantor::WString folder = Wide(work);
@@ -135,7 +183,7 @@ void BM_ConvertAndEncode(benchmark::State& state) {
     ORV::QueuedFrame frame;
     frame.info = {width, height, 0, 1};
     for (unsigned int number = 0; number < frames; ++number) {
-      Paint(frame.pixels, width, height, number);
+      paint(frame.pixels, number);
       raw.write(reinterpret_cast<const char*>(frame.pixels.GetData()), frame.pixels.GetSize());
       frame.time = number / 30.0;
       store.Store(frame);
@@ -163,11 +211,31 @@ void BM_ConvertAndEncode(benchmark::State& state) {
   state.counters["peer_ratio"] = oursTotal > 0 ? peerTotal / oursTotal : 0;
   state.counters["conversion_tasks"] = tasks;
 }
+
+void BM_ConvertAndEncode(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  ConvertAndEncode(state, width, height, static_cast<unsigned int>(state.range(2)),
+                   [width, height](Vantor::Array<unsigned char>& pixels, unsigned int number) {
+                     Paint(pixels, width, height, number);
+                   });
+}
 BENCHMARK(BM_ConvertAndEncode)
     ->Args({640, 480, 200})
     ->Args({1280, 800, 100})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+void BM_ConvertAndEncodeEditorFrames(benchmark::State& state) {
+  const EditorFrames editor;
+  if (editor.pictures.empty()) {
+    state.SkipWithError("no screenshot of the editor");
+    return;
+  }
+  ConvertAndEncode(state, EditorFrames::kWidth, EditorFrames::kHeight, 100,
+                   [&editor](Vantor::Array<unsigned char>& pixels, unsigned int number) { editor.Paint(pixels, number); });
+}
+BENCHMARK(BM_ConvertAndEncodeEditorFrames)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -59,8 +60,14 @@ class EncoderPathTest : public Vantor::System::Linux::AppTest {
     // A name with a character beyond ASCII, so that the stored units matter.
     mEncoder = std::wstring(mFolder.begin(), mFolder.end()) + L"/ff\u00e9mpeg";
     std::ofstream(mFolder + "/ff\xc3\xa9mpeg") << "#!/bin/sh\n";
+    // A search path of the test's own, without an encoder until one is put there.
+    const char* path = std::getenv("PATH");
+    mSavedPath = path ? path : "";
+    std::filesystem::create_directories(mFolder + "/bin");
+    setenv("PATH", (mFolder + "/bin").c_str(), 1);
   }
   void TearDown() override {
+    setenv("PATH", mSavedPath.c_str(), 1);
     std::error_code ignored;
     std::filesystem::remove_all(mFolder, ignored);
     AppTest::TearDown();
@@ -78,7 +85,16 @@ class EncoderPathTest : public Vantor::System::Linux::AppTest {
   }
   static std::wstring Wide(const Vantor::WString& text) { return std::wstring(text.begin(), text.end()); }
 
+  /// An encoder on the test's search path; its path.
+  std::wstring PutEncoderOnThePath() {
+    const std::string path = mFolder + "/bin/ffmpeg";
+    std::ofstream(path) << "#!/bin/sh\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return std::wstring(path.begin(), path.end());
+  }
+
   std::string mFolder;
+  std::string mSavedPath;
   std::wstring mEncoder;
   Vantor::File::PropertySet mSettings;
 };
@@ -111,6 +127,29 @@ TEST_F(EncoderPathTest, WithoutAnExistingPathTheDialogsAnswerIsStored) {
     EXPECT_EQ(panel.titles, std::vector<std::wstring>{L"Where is ffmpeg?"}) << c.what;
     EXPECT_EQ(panel.typeCounts, std::vector<unsigned int>{1}) << c.what;
     EXPECT_EQ(Stored(), Utf16(c.answer)) << c.what << ": replaced, empty included";
+  }
+}
+
+// The first recording asked "Where is ffmpeg?" although one was on the path.
+TEST_F(EncoderPathTest, WithoutAnExistingKeptPathTheOneOnTheSearchPathIsTakenWithoutADialog) {
+  const std::wstring onThePath = PutEncoderOnThePath();
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> kept;
+    std::wstring found;
+  };
+  const Case cases[] = {
+      {"nothing kept", {0xEE}, onThePath},
+      {"a kept path that is gone", Utf16(mEncoder + L".gone"), onThePath},
+      {"a kept path that exists wins", Utf16(mEncoder), mEncoder},
+  };
+  for (const Case& c : cases) {
+    mSettings.Clear();
+    if (c.kept != std::vector<unsigned char>{0xEE}) Store(c.kept);
+    FakePanel panel(L"/elsewhere");
+    EXPECT_EQ(Wide(LocateEncoder(mSettings, panel)), c.found) << c.what;
+    EXPECT_TRUE(panel.titles.empty()) << c.what;
+    EXPECT_EQ(Stored(), c.kept) << c.what << ": what the path gives is not kept";
   }
 }
 

@@ -50,6 +50,10 @@ class FakePlatformWindow final : public Vantor::System::Window {
     ++exports;
   }
   void* GetSystemWindow() override { return this; }
+  void OnSetProperty2(Vantor::Address address, const void* value) override {
+    if (address == Vantor::Address::Of<bool>(Vantor::System::kCapturingProperty))
+      capturing.push_back(*static_cast<const bool*>(value));
+  }
 
   int width = 320;
   int height = 240;
@@ -57,6 +61,8 @@ class FakePlatformWindow final : public Vantor::System::Window {
   unsigned char shade = 0x40;
   Vantor::System::MouseCursor cursor = Vantor::System::kMouseCursorArrow;
   mutable unsigned int exports = 0;
+  /// What the recorder said of its capture, in turn.
+  std::vector<bool> capturing;
 
  private:
   Client* mClient = Vantor::Detail::NullInstance<Client>::instance;

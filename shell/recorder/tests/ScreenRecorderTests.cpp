@@ -6,7 +6,9 @@
 #include "shell/recorder/tests/VideoFixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -86,6 +88,60 @@ TEST_F(RecorderTest, AFullRecordingStepsThroughEveryStage) {
   const unsigned int after = mPlatform->exports;
   Frame();
   EXPECT_EQ(mPlatform->exports, after) << "an idle recorder leaves the clock";
+}
+
+// Recording used to begin once the ring was made, some 0.6 s after the
+// press: the video missed its start and showed every change that much early.
+TEST_F(RecorderTest, TheFirstFrameIsTheWindowAtStartAndTheVideoLastsFromStartToStop) {
+  Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder();
+  const auto pressed = std::chrono::steady_clock::now();
+  recorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
+  // The window changes before the ring is made.
+  mPlatform->shade = 0x41;
+  ASSERT_TRUE(FramesUntil(*recorder, Stage::kRecording));
+  Frame();
+  Vantor::System::SuspendThread(50);
+  const auto stopped = std::chrono::steady_clock::now();
+  recorder->Stop(false);
+  ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
+  const Vantor::Array<FrameEntry>& list = recorder->GetFrameList();
+  ASSERT_EQ(list.GetSize(), 3u) << "the window at the press, as it changed, and the end entry";
+  EXPECT_EQ(list[0].Get<0>(), 0.0) << "the press's frame opens the video";
+  EXPECT_GT(list[1].Get<0>(), 0.0);
+  EXPECT_NE(Narrow(list[0].Get<1>()), Narrow(list[1].Get<1>())) << "two pictures";
+  const double seconds = std::chrono::duration<double>(stopped - pressed).count();
+  EXPECT_NEAR(list[2].Get<0>(), seconds, 0.02) << "from the press to the stop";
+}
+
+TEST_F(RecorderTest, TheWindowIsToldItIsCapturedFromStartToStop) {
+  struct Case {
+    const char* name;
+    std::function<void(ScreenRecorderImpl& recorder, Vantor::Reference<ScreenRecorderImpl>& held)> end;
+  };
+  const Case cases[] = {
+      {"stopped", [](ScreenRecorderImpl& recorder, auto&) { recorder.Stop(false); }},
+      {"aborted", [](ScreenRecorderImpl& recorder, auto&) { recorder.Stop(true); }},
+      {"destroyed while recording", [](ScreenRecorderImpl&, auto& held) { held = nullptr; }},
+  };
+  for (const Case& c : cases) {
+    mPlatform->capturing.clear();
+    Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder();
+    recorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
+    EXPECT_EQ(mPlatform->capturing, std::vector<bool>{true}) << c.name;
+    ASSERT_TRUE(FramesUntil(*recorder, Stage::kRecording));
+    ScreenRecorderImpl& held = *recorder;
+    c.end(held, recorder);
+    EXPECT_EQ(mPlatform->capturing, (std::vector<bool>{true, false})) << c.name;
+    if (recorder.Get()) {
+      ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
+    }
+  }
+  mPlatform->capturing.clear();
+  {
+    Vantor::Reference<ScreenRecorderImpl> preparing = MakeRecorder();
+    preparing->Start(*mWindow, Vantor::Flags<unsigned char>(0));
+  }
+  EXPECT_EQ(mPlatform->capturing, (std::vector<bool>{true, false})) << "a recorder that goes while preparing";
 }
 
 TEST_F(RecorderTest, AbortingGoesStraightToCleanUpAndLeavesNoFolder) {

@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -74,6 +75,13 @@ TEST(LastLineTest, TheLastLineWithMoreThanBlanksWithoutThem) {
     const Vantor::CStringView found = LastLine(Vantor::CStringView(text));
     EXPECT_EQ(std::string(found.GetData(), found.GetSize()), line) << text;
   }
+}
+
+/// The mean of the blue bytes of count RGB bytes.
+double MeanBlue(const unsigned char* pixels, std::size_t count) {
+  double sum = 0;
+  for (std::size_t at = 2; at < count; at += 3) sum += pixels[at];
+  return sum / static_cast<double>(count / 3);
 }
 
 /// A work folder of stored frames, a stub encoder that writes its arguments
@@ -220,15 +228,18 @@ TEST_F(VideoRenderTest, ASoundTrackThereBeforeEncodingIsTheSecondInputAndALaterO
   EXPECT_EQ(expected.size(), 32u);
 }
 
-TEST_F(VideoRenderTest, FramesOfAnOddSizeAreScaledAfterTheQuality) {
+TEST_F(VideoRenderTest, FramesOfAnOddSizeAreScaledAfterTheQualityAndAResizeKeepsTheFilters) {
   AddFrame(0.0, 7, 5, 1);
   AddFrame(0.5, 9, 6, 2);
   ASSERT_TRUE(Render(Stub()));
   const std::vector<std::string> arguments = Arguments();
-  ASSERT_EQ(arguments.size(), 26u);
-  EXPECT_EQ(arguments[19], "-crf");
-  EXPECT_EQ(arguments[21], "-vf");
-  EXPECT_EQ(arguments[22], "scale=8:6,fps=30") << "the first frame's size, rounded up to even";
+  ASSERT_EQ(arguments.size(), 28u);
+  EXPECT_EQ((std::vector<std::string>(arguments.begin(), arguments.begin() + 4)),
+            (std::vector<std::string>{"-y", "-reinit_filter", "0", "-f"}))
+      << "an input option, before the list";
+  EXPECT_EQ(arguments[21], "-crf");
+  EXPECT_EQ(arguments[23], "-vf");
+  EXPECT_EQ(arguments[24], "scale=8:6,fps=30") << "the first frame's size, rounded up to even";
 }
 
 TEST_F(VideoRenderTest, OneFrameGivesThreeLinesAndTheDefaultDuration) {
@@ -333,8 +344,13 @@ TEST_F(VideoRenderTest, AnOddSizeAndAResizeStillGiveVideos) {
     EXPECT_EQ(probe["width"], c.videoWidth);
     EXPECT_EQ(probe["height"], c.videoHeight);
     ASSERT_FALSE(probe["duration"].empty());
-    EXPECT_NEAR(std::stod(probe["duration"]), 0.6, kVideoFrame)
-        << c.width[1] << ": the frames after the resize are kept";
+    EXPECT_NEAR(std::stod(probe["duration"]), 0.6, kVideoFrame) << c.width[1];
+    // A resize used to make ffmpeg build its filters anew, which dropped every picture before it.
+    const std::vector<unsigned char> frames = DecodeVideo(Video());
+    const std::size_t frameBytes = std::stoul(probe["width"]) * std::stoul(probe["height"]) * 3;
+    ASSERT_EQ(frames.size() / frameBytes, 18u) << c.width[1] << ": 0.6 s at 30 frames a second";
+    EXPECT_NEAR(MeanBlue(frames.data() + 7 * frameBytes, frameBytes), 30, 12) << c.width[1] << ": the first picture";
+    EXPECT_NEAR(MeanBlue(frames.data() + 16 * frameBytes, frameBytes), 220, 12) << c.width[1] << ": the second";
   }
 }
 

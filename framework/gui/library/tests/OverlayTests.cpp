@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace Vantor::GLX {
 namespace {
@@ -104,6 +106,47 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"ADragTargetAcceptsDrags", false, 'd', true, false},
                       MessageCase{"ADiscardOfAnotherIdPasses", true, 'x', false, false}),
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+
+/// Counts the key presses that reach it, by where they came from.
+class KeyCounter final : public Object {
+ public:
+  bool OnMessage(Object& source, Msg& msg) override {
+    if (msg.GetID() == MsgID::kKeyDown) sources.push_back(&source);
+    return false;
+  }
+  std::vector<Object*> sources;
+};
+
+// A click on a modal overlay gives it the focus; its keys used to stop
+// there, so the window's shortcuts did nothing until a click elsewhere.
+TEST_F(OverlayTest, AModalOverlaysKeysSkipWhatItCoversAndGoOnUpFromAbove) {
+  struct Case {
+    const char* name;
+    bool modal;
+    System::KeyCode key;
+    std::size_t coveredHears, aboveHears;
+  };
+  const Case cases[] = {
+      {"modal, F8", true, System::kKeyF8, 0, 1},
+      {"modal, Escape", true, System::kKeyEscape, 0, 1},
+      {"not modal, F8", false, System::kKeyF8, 1, 1},
+  };
+  for (const Case& c : cases) {
+    const Reference<KeyCounter> above(*new (Vantor::Heap{}) KeyCounter());
+    const Reference<KeyCounter> covered(*new (Vantor::Heap{}) KeyCounter());
+    covered->SetParent(*above);
+    Object& overlay = AquireOverlay(*covered, kPopup, c.modal, false);
+    EXPECT_TRUE(overlay.OnKeyPress(c.key, false) || !c.modal) << c.name;
+    EXPECT_EQ(covered->sources.size(), c.coveredHears) << c.name;
+    EXPECT_EQ(above->sources.size(), c.aboveHears) << c.name;
+    EXPECT_EQ(overlay.GetID(), kPopup) << c.name << ": the modal overlay stays";
+  }
+}
+
+TEST_F(OverlayTest, AModalOverlayOnARootKeepsItsKeys) {
+  Object& overlay = AquireOverlay(*parent, kPopup, true, false);
+  EXPECT_TRUE(overlay.OnKeyPress(System::kKeyF8, false));
+}
 
 TEST_F(OverlayTest, AnOverlayThatIsNoDragTargetRefusesDrags) {
   Object& overlay = AquireOverlay(*parent, kPopup, false, false);

@@ -19,6 +19,12 @@ namespace {
 /// X window sides are 16-bit.
 constexpr long long kMaxPixels = 32767;
 
+/// The capture's mark: a red square of this side, this far from the window's top and right edges, in points,
+/// over the end of the header bar.
+constexpr int kMarkSide = 6;
+constexpr int kMarkInset = 2;
+constexpr float kMarkColour[4] = {0.9f, 0.12f, 0.12f, 1.0f};
+
 unsigned int ToPixels(int units, int density) {
   const long long pixels = static_cast<long long>(units) * density;
   return static_cast<unsigned int>(pixels < 1 ? 1 : pixels > kMaxPixels ? kMaxPixels : pixels);
@@ -45,6 +51,7 @@ OpenGL::Canvas::Canvas(OpenGL& renderer, View* view)
 
 OpenGL::Canvas::~Canvas() {
   if (View* view = GetView(); view && view->GetFrameSource() == this) view->SetFrameSource(nullptr);
+  ReleaseCopy();
   // The framebuffer belongs to the canvas's context.
   if (mFramebuffer) {
     MakeCurrent();
@@ -124,7 +131,11 @@ void OpenGL::Canvas::MakeCurrent() const { mPlatform.MakeCurrent(mSurface.drawab
 void OpenGL::Canvas::SetCurrent() {
   MakeCurrent();
   Common::OpenGL::Canvas::SetCurrent();
-  if (mFramebuffer) mPlatform.BindFramebuffer(Common::GL::kFramebuffer, mFramebuffer);
+  // While the window is captured the frame draws into the copy, which stands in for the framebuffer.
+  if (mDrawingCopy || BeginsCopyFrame())
+    mCopy.Bind();
+  else if (mFramebuffer)
+    mPlatform.BindFramebuffer(Common::GL::kFramebuffer, mFramebuffer);
 }
 
 // The blit runs under the scissor: each rectangle is its own.
@@ -145,10 +156,40 @@ void OpenGL::Canvas::Resolve() {
   mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
 }
 
-// The window is single-buffered: glFlush puts the frame on it, and GL_FRONT reads it back.
+// A frame drawn in part draws every pixel inside a clip: only those are shown anew.
+void OpenGL::Canvas::SetClip(int x, int y, int width, int height) {
+  Common::OpenGL::Canvas::SetClip(x, y, width, height);
+  if (!mDrawingCopy) return;
+  const Rect<int>& clip = GetClip();
+  const Size<int>& pixels = mCopy.GetPixels();
+  const int left = std::clamp(clip.x, 0, pixels.width), top = std::clamp(clip.y, 0, pixels.height);
+  const int right = std::clamp(clip.x + clip.width, left, pixels.width);
+  const int bottom = std::clamp(clip.y + clip.height, top, pixels.height);
+  if (right == left || bottom == top) return;
+  if (!mClipped) {
+    mChanged = {left, top, right - left, bottom - top};
+    mClipped = true;
+    return;
+  }
+  const int joinedLeft = std::min(left, mChanged.x), joinedTop = std::min(top, mChanged.y);
+  mChanged = {joinedLeft, joinedTop, std::max(right, mChanged.x + mChanged.width) - joinedLeft,
+              std::max(bottom, mChanged.y + mChanged.height) - joinedTop};
+}
+
+// The window is single-buffered: glFlush puts the frame on it, and GL_FRONT reads it back. While the window is
+// captured, the frame drawn off screen is copied onto it first, with the capture's mark.
 void OpenGL::Canvas::Flush() {
-  if (mFramebuffer) Resolve();
+  if (mFramebuffer && !mDrawingCopy) Resolve();
   Common::OpenGL::Canvas::Flush();
+  if (mDrawingCopy) {
+    const Size<int>& pixels = mCopy.GetPixels();
+    // Unclipped, a frame may have drawn anywhere.
+    mCopy.Present(mClipped && !mFillingCopy ? mChanged : Rect<int>{0, 0, pixels.width, pixels.height}, MarkRect(),
+                  kMarkColour);
+    mCopyWhole = mCopyWhole || mFillingCopy;
+    mDrawingCopy = false;
+  }
+  mFillingCopy = mClipped = false;
   gl.glFlushRender();
   // Of several canvases in one view, the one that draws is the one to read.
   if (View* view = GetView()) view->SetFrameSource(this);
@@ -162,7 +203,62 @@ void OpenGL::Canvas::OnEvent(XEvent& event) {
 bool OpenGL::Canvas::TakeLostFrame() noexcept {
   const bool lost = mLost;
   mLost = false;
+  // A lost frame is drawn whole: into the copy, which then holds all of it.
+  mFillingCopy = lost && mCapturing;
   return lost;
+}
+
+void OpenGL::Canvas::SetCapturing(bool capturing) noexcept {
+  mCapturing = capturing && (GetRenderer().flags & kFramebufferFlag) != 0;
+  // Drawn whole again: into the copy, or without the mark.
+  mLost = true;
+  if (!mCapturing) ReleaseCopy();
+}
+
+// Only a frame drawn whole fills a new copy, so one drawn in part goes to the window and asks for a whole one.
+bool OpenGL::Canvas::BeginsCopyFrame() {
+  if (!mCapturing || !(mCopyWhole || mFillingCopy)) return false;
+  if (CopyFits()) {
+    mDrawingCopy = true;
+    return true;
+  }
+  mCopyWhole = false;
+  if (!mFillingCopy) {
+    mLost = true;
+    return false;
+  }
+  const int density = GetPixelDensity();
+  if (!mCopy.Make({GetSize().width * density, GetSize().height * density}, mPlatform.GetSamples())) {
+    Debug::Detail::Print(log, Debug::kLogFailure, "OpenGL::Canvas: no framebuffer to capture the window from");
+    mCapturing = false;
+    return false;
+  }
+  mDrawingCopy = true;
+  return true;
+}
+
+bool OpenGL::Canvas::CopyFits() const noexcept {
+  const int density = GetPixelDensity();
+  return mCopy.Holds() && mCopy.GetPixels() == Size<int>{GetSize().width * density, GetSize().height * density};
+}
+
+void OpenGL::Canvas::ReleaseCopy() noexcept {
+  mCopyWhole = mDrawingCopy = mFillingCopy = false;
+  if (!mCopy.Holds()) return;
+  // The copy's framebuffers are this context's; its buffers are shared, so a
+  // canvas whose window has gone frees them in the renderer's context, and
+  // its framebuffers go with its own context.
+  const Binding current = OpenGL::GetCurrentBinding();
+  if (!mPlatform.MakeCurrent(mSurface.drawable, mContext)) mPlatform.OpenGL::BeginAccess();
+  mCopy.Release();
+  mPlatform.Restore(current);
+}
+
+Rect<int> OpenGL::Canvas::MarkRect() const noexcept {
+  const int density = GetPixelDensity();
+  const int side = kMarkSide * density;
+  const int inset = kMarkInset * density;
+  return {GetSize().width * density - inset - side, inset, side, side};
 }
 
 ExportedBitmap OpenGL::Canvas::ExportBitmap() const {
@@ -177,8 +273,16 @@ ExportedBitmap OpenGL::Canvas::ExportBitmap() const {
 bool OpenGL::Canvas::ReadFrame(ExportedBitmap& bitmap) const {
   const Binding current = OpenGL::GetCurrentBinding();
   MakeCurrent();
-  if (mFramebuffer) mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
-  const bool read = ReadFront(bitmap);
+  bool read = false;
+  // A copy of another size waits for the whole frame of the new one.
+  if (mCopyWhole && CopyFits()) {
+    mCopy.BindForReading();
+    read = ReadBuffer(bitmap, Common::GL::kColorAttachment0);
+    gl.glBindFramebuffer(Common::GL::kReadFramebuffer, 0);
+  } else {
+    if (mFramebuffer) mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
+    read = ReadFront(bitmap);
+  }
   mPlatform.Restore(current);
   return read;
 }

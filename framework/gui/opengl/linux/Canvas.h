@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/gui/opengl/Canvas.h"
+#include "framework/gui/opengl/FrameCopy.h"
 #include "framework/gui/opengl/linux/OpenGL.h"
 #include "framework/system/linux/View.h"
 
@@ -28,9 +29,15 @@ namespace Vantor::System::Linux {
 /// a column of the server's picture behind the GL's.
 ///
 /// The canvas that presented last in a view is the view's frame source: a
-/// capture of the window reads that frame back from GL's front buffer, which
-/// holds it whole however much of the window lies on the screen, and puts
-/// back the context that was current. Main thread.
+/// capture of the window reads that frame back and puts back the context
+/// that was current. While the view is captured, frames are drawn off
+/// screen (FrameCopy), copied onto the window with a small red mark at the
+/// end of its header, and read from the copy: the window's own buffer has
+/// no pixels for what lies past the screen or under another window, and the
+/// mark is never captured. A frame that sets a clip is taken to draw inside
+/// its clips only, as the window's frames drawn in part do: only they are
+/// copied onto the window. Until a whole frame is in the copy, and without
+/// framebuffer objects, a capture reads GL's front buffer. Main thread.
 class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::Handler, private View::FrameSource {
  public:
   /// Leaves the renderer's shared context current.
@@ -44,8 +51,12 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
   bool SetSize(const Size<int>& size, int density) override;
   /// Makes the context current, then the window canvas's SetCurrent.
   void SetCurrent() override;
-  /// Resolves what the frame drew into the child, then the window canvas's
-  /// Flush, then glFlush presents the frame.
+  /// The window canvas's SetClip; while the frame draws into the copy, the
+  /// clip joins what it shows anew.
+  void SetClip(int x, int y, int width, int height) override;
+  /// Resolves what the frame drew into the child (or, captured, puts the
+  /// copy onto it), then the window canvas's Flush, then glFlush presents the
+  /// frame.
   void Flush() override;
   /// Makes the context current, then reads the frame last presented.
   ExportedBitmap ExportBitmap() const override;
@@ -61,6 +72,14 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
  private:
   void OnEvent(_XEvent& event) override;
   bool ReadFrame(ExportedBitmap& bitmap) const override;
+  void SetCapturing(bool capturing) noexcept override;
+  /// Whether this frame draws into the copy, made or resized for it.
+  bool BeginsCopyFrame();
+  /// Whether the copy is of the canvas's pixel size.
+  bool CopyFits() const noexcept;
+  void ReleaseCopy() noexcept;
+  /// Where the capture's mark goes, in pixels from the top-left corner.
+  Rect<int> MarkRect() const noexcept;
   /// The view of the platform window the canvas draws into, while it exists.
   View* GetView() const noexcept { return static_cast<View*>(mWindow->GetSystemWindow()); }
   void MakeCurrent() const;
@@ -87,6 +106,19 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
   unsigned int mColour = 0;
   unsigned int mDepthStencil = 0;
   bool mLost = false;
+  Common::FrameCopy mCopy;
+  /// The view is captured and framebuffers can draw the copy.
+  bool mCapturing = false;
+  /// A whole frame has been drawn into the copy since it was made.
+  bool mCopyWhole = false;
+  /// This frame is lost, so drawn whole.
+  bool mFillingCopy = false;
+  /// This frame draws into the copy.
+  bool mDrawingCopy = false;
+  /// This frame set a clip: it drew inside mChanged (pixels from the
+  /// top-left corner) only.
+  bool mClipped = false;
+  Rect<int> mChanged;
   static inline unsigned long st_presents = 0;
 };
 

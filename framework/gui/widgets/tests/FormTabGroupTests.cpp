@@ -244,9 +244,30 @@ TEST_F(TabGroupTest, TheTabKeyFromAFocusedTabStillStepsThePages) {
   group->GetPages().SetIndex(2);
   EXPECT_TRUE(group->GetTab(2).OnKeyPress(System::kKeyTab, false));
   EXPECT_EQ(group->GetPages().GetIndex(), 0u);
-  group->GetTab(0).OnKeyPress(System::kKeyReturn, false);
-  EXPECT_EQ(group->GetPages().GetIndex(), 0u);
-  EXPECT_EQ(owner->others, 0) << "other keys from a tab still stop at the group";
+  EXPECT_EQ(owner->others, 0);
+}
+
+// Every other key of a focused tab used to stop at the group as well, so a
+// click on a tab took the window's shortcuts away until a click elsewhere.
+TEST_F(TabGroupTest, AFocusedTabsOtherKeysGoOnToTheGroupsOwner) {
+  struct Case {
+    const char* name;
+    std::function<void(Object& tab)> send;
+  };
+  const Case cases[] = {
+      {"Return", [](Object& tab) { tab.OnKeyPress(System::kKeyReturn, false); }},
+      {"F8", [](Object& tab) { tab.OnKeyPress(System::kKeyF8, false); }},
+      {"a repeated R", [](Object& tab) { tab.OnKeyPress(System::kKeyR, true); }},
+      {"a release", [](Object& tab) { Event::Emit(tab, MsgID::kKeyUp, Data::Dynamic()); }},
+      {"a character", [](Object& tab) { tab.OnCharacter(L'x'); }},
+  };
+  for (const Case& c : cases) {
+    group->GetPages().SetIndex(0);
+    owner->others = 0;
+    c.send(group->GetTab(1));
+    EXPECT_EQ(group->GetPages().GetIndex(), 0u) << c.name;
+    EXPECT_EQ(owner->others, 1) << c.name << " reaches the owner";
+  }
 }
 
 TEST_F(TabGroupTest, OtherKeysGoOn) {
