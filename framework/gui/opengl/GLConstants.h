@@ -44,7 +44,6 @@ inline constexpr unsigned int kDepth24Stencil8 = 0x88F0;    // GL_DEPTH24_STENCI
 inline constexpr unsigned int kColorAttachment0 = 0x8CE0;   // GL_COLOR_ATTACHMENT0
 inline constexpr unsigned int kDepthAttachment = 0x8D00;    // GL_DEPTH_ATTACHMENT
 inline constexpr unsigned int kStencilAttachment = 0x8D20;  // GL_STENCIL_ATTACHMENT
-inline constexpr unsigned int kFramebufferComplete = 0x8CD5;  // GL_FRAMEBUFFER_COMPLETE
 inline constexpr unsigned int kFront = 0x0404;              // GL_FRONT
 inline constexpr unsigned int kRGB = 0x1907;                // GL_RGB
 inline constexpr unsigned int kUnsignedByte = 0x1401;       // GL_UNSIGNED_BYTE
