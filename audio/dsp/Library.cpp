@@ -228,9 +228,14 @@ Sample::Sample(const Token& token, InStream& stream) : mMissing(token.missing), 
     Load(taken);
   } catch (const Failure& failure) {
     // Said, or the loop would only play as one silent frame; a missing file
-    // is reported by the pool's owner as missing.
-    if (!mMissing && !mName.Empty())
-      Vantor::Debug::Detail::Print(log, Vantor::Debug::kLogFailure, "cannot read", mName, "as a sample:", failure.text);
+    // is reported by the pool's owner as missing. The path comes last: the
+    // log keeps a message's first 128 bytes.
+    if (!mMissing && !mName.Empty()) {
+      Vantor::CString why("sample file not read (");
+      why.Append(Vantor::CStringView(failure.text));
+      why.Append(Vantor::CStringView("):"));
+      Vantor::Debug::Detail::Print(log, Vantor::Debug::kLogFailure, why, mName);
+    }
     InitNull();
   }
   // A loader that reported success without filling the sample leaves it silent too.

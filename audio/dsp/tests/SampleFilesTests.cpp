@@ -136,9 +136,9 @@ TEST_F(SampleFiles, AFileThatDoesNotReadIsSaidWithWhyAndAMissingOneIsLeftToThePo
     std::vector<std::string> said;
   } cases[] = {
       {"refused", [] { LoadBytes(Bytes("wav-ulaw.wav"), L"/loops/ulaw.wav"); },
-       {"cannot read /loops/ulaw.wav as a sample: unsupported"}},
+       {"sample file not read (unsupported): /loops/ulaw.wav"}},
       {"not audio", [] { LoadBytes("abcdefgh", L"/loops/notes.wav"); },
-       {"cannot read /loops/notes.wav as a sample: unknown format"}},
+       {"sample file not read (unknown format): /loops/notes.wav"}},
       {"missing", [this] { Retrieve("not-there-either.wav"); }, {}},
       {"sound", [] { LoadBytes(Bytes("wav-16-stereo.wav"), L"/loops/sound.wav"); }, {}},
   };
