@@ -976,6 +976,11 @@ class EditorSeams(EditorTest):
         # It used to be measured one line short and stood cut by the window's foot.
         self.assertLessEqual(bottom, shot.shape[0] - 1 - NOTIFICATION_MARGIN, "the text reaches the window's foot")
         self.assertGreaterEqual(rows[-1] - rows[0] + 1, 8, "the whole height of the text")
+        # The terminal says why, which it used to keep to itself.
+        self.quit()
+        self.output.seek(0)
+        self.assertIn("kerf: sample file not read (no fmt chunk): " + os.path.join(self.folder, "cut.wav"),
+                      self.output.read().splitlines())
 
     def testTheMainMenusUserManualOpensTheInstalledManualOrSaysWhyNot(self):
         # The item used to launch a manual nothing installed, and said nothing when the launch failed.
