@@ -13,7 +13,7 @@ using namespace Detail;
 using Vantor::File::Detail::ChunkId;
 
 /// Integer words by size: 8-bit AIFF words are signed.
-constexpr Encoding kIntegerEncodings[] = {kSigned8, kInteger16, kInteger24};
+constexpr Encoding kIntegerEncodings[] = {kSigned8, kInteger16, kInteger24, kInteger32};
 
 /// The extended float's exponent bias, and its exponent of infinities and NaNs.
 constexpr int kExtendedBias = 16383;
@@ -45,10 +45,9 @@ Encoding WordEncoding(int bits, bool compressed) {
   if (bits == 0) Fail("bytedepth = 0");
   if (bits < 0) Fail("unsupported");
   const unsigned int bytes = WordBytes(static_cast<unsigned int>(bits));
-  // "fl32" holds floats whatever else COMM says; plain AIFF integers of
-  // four bytes would read as noise.
+  // "fl32" holds floats whatever else COMM says.
   if (compressed && bytes == 4) return kFloat32;
-  if (!compressed && bytes <= 3) return kIntegerEncodings[bytes - 1];
+  if (!compressed && bytes <= 4) return kIntegerEncodings[bytes - 1];
   Fail("unsupported");
 }
 

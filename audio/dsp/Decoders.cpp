@@ -17,6 +17,9 @@ constexpr float k16BitScale = 1.0f / 32767.0f;
 // 2^-31 of w x 2^-23 relative, far inside half a float step (2^-25 at the
 // least), so it rounds to w x 2^-23 exactly, which one float product gives.
 constexpr float k24BitScale = 0x1p-31f;
+/// A 32-bit word has more bits than a float holds: its conversion rounds to
+/// nearest, and the power-of-two scale after it is exact.
+constexpr float k32BitScale = 0x1p-31f;
 
 /// The word of n bytes at bytes, in its byte order. Words of 2, 4 and 8
 /// bytes are one load (and a swap), which lets the loops below run on
@@ -52,6 +55,8 @@ float Convert(const unsigned char* word) noexcept {
   } else if constexpr (kEncoding == kInteger24) {
     const auto top = static_cast<std::int32_t>(static_cast<std::uint32_t>(LoadWord<3, kBigEndian>(word)) << 8);
     return static_cast<float>(top) * k24BitScale;
+  } else if constexpr (kEncoding == kInteger32) {
+    return static_cast<float>(static_cast<std::int32_t>(LoadWord<4, kBigEndian>(word))) * k32BitScale;
   } else if constexpr (kEncoding == kFloat32) {
     return std::bit_cast<float>(static_cast<std::uint32_t>(LoadWord<4, kBigEndian>(word)));
   } else {

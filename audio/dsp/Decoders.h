@@ -20,6 +20,7 @@
 //                      x 1/2147483647 in double, rounded to float
 //                      (computed as the int32 x 2^-31 in float,
 //                      which is that float for every word)
+//   kInteger32   4     f(v) x 2^-31                                 WAV, AIFF
 //   kFloat32     4     the bits as they are                         WAV, AIFC "fl32"
 //   kFloat64     8     rounded to float                             WAV
 //
@@ -28,10 +29,19 @@
 
 namespace DSP::Detail {
 
-enum Encoding : unsigned int { kUnsigned8, kSigned8, kInteger16, kInteger24, kFloat32, kFloat64, kEncodingCount };
+enum Encoding : unsigned int {
+  kUnsigned8,
+  kSigned8,
+  kInteger16,
+  kInteger24,
+  kInteger32,
+  kFloat32,
+  kFloat64,
+  kEncodingCount
+};
 
 /// Bytes per sample word of each encoding.
-inline constexpr unsigned int kWordSize[kEncodingCount] = {1, 1, 2, 3, 4, 8};
+inline constexpr unsigned int kWordSize[kEncodingCount] = {1, 1, 2, 3, 4, 4, 8};
 
 /// Writes frame i of channel c to planes[c][i]; data holds frames x channels words.
 using LoadFn = void (*)(const unsigned char* data, float* const* planes, unsigned int frames,

@@ -1,5 +1,6 @@
 #include "audio/dsp/Library.h"
 
+#include "audio/dsp/Log.h"
 #include "audio/dsp/MarkersCStyle.h"
 #include "audio/dsp/SampleReaders.h"
 
@@ -10,6 +11,7 @@
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/Path.h"
 #include "framework/core/file/RIFF.h"
+#include "framework/system/DebugPrint.h"
 #include "framework/system/Files.h"
 
 #include <cstdint>
@@ -224,7 +226,16 @@ Sample::Sample(const Token& token, InStream& stream) : mMissing(token.missing), 
   InStream taken = std::exchange(stream, InStream());
   try {
     Load(taken);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
+    // Said, or the loop would only play as one silent frame; a missing file
+    // is reported by the pool's owner as missing. The path comes last: the
+    // log keeps a message's first 128 bytes.
+    if (!mMissing && !mName.Empty()) {
+      Vantor::CString why("sample file not read (");
+      why.Append(Vantor::CStringView(failure.text));
+      why.Append(Vantor::CStringView("):"));
+      Vantor::Debug::Detail::Print(log, Vantor::Debug::kLogFailure, why, mName);
+    }
     InitNull();
   }
   // A loader that reported success without filling the sample leaves it silent too.

@@ -1,5 +1,6 @@
 #include "audio/dsp/NameDisplay.h"
 
+#include "audio/dsp/Overlay.h"
 #include "audio/dsp/SampleDisplayMessages.h"
 #include "framework/core/Dynamic.h"
 #include "framework/core/NullInstance.h"
@@ -37,6 +38,8 @@ void SampleDisplay::NameDisplay::OnUpdate() {
   mLocate->EnableMouse(named, false);
   mLocate->Activate(named);
   mLabel->Accommodate();
+  // "No Sample" stays in view: over an empty page it is all there is to read.
+  mDisplay.GetOverlay().Hold(!named);
 }
 
 bool SampleDisplay::NameDisplay::OnMessage(Object& source, Msg& msg) {

@@ -10,7 +10,7 @@ namespace DSP {
 /// The name of the displayed sample's file, top left on the display's
 /// overlay, with a button that asks the application to locate the file (the
 /// locate event, SampleDisplayMessages.h). "No Sample", with the button off,
-/// when the sample has no name. The label reads the name at every update,
+/// when the sample has no name, held in view without a hover. The label reads the name at every update,
 /// which the display asks for when its sample changes. Styled by the
 /// display's "info" sub-style: "locate" for the button, "text" for the name.
 /// Main thread only.

@@ -16,8 +16,13 @@ void Overlay::Show(bool show) {
   if (show != mShown) Change(show);
 }
 
+void Overlay::Hold(bool held) {
+  mHeld = held;
+  if (held) Show(true);
+}
+
 void Overlay::OnClock(float) {
-  if (!mShown || Vantor::GLX::Detail::HasMouseOver(static_cast<const Object&>(GetParent()))) return;
+  if (!mShown || mHeld || Vantor::GLX::Detail::HasMouseOver(static_cast<const Object&>(GetParent()))) return;
   Change(false);
 }
 

@@ -20,6 +20,9 @@ class Overlay final : public Vantor::GLX::Object {
   bool IsShown() const noexcept { return mShown; }
   /// Fades in or out; nothing when already so.
   void Show(bool show);
+  /// While held the overlay is shown wherever the pointer is; once let go it
+  /// fades out at the next frame the pointer is not over the display.
+  void Hold(bool held);
 
   /// Notices the pointer leaving the display.
   void OnClock(float seconds) override;
@@ -32,6 +35,7 @@ class Overlay final : public Vantor::GLX::Object {
   void Change(bool show);
 
   bool mShown = false;
+  bool mHeld = false;
 };
 
 }  // namespace DSP::Detail

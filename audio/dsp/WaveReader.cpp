@@ -10,11 +10,11 @@ using namespace Detail;
 using Vantor::File::Detail::ChunkId;
 
 /// Integer PCM by word size: 8-bit WAV words are unsigned.
-constexpr Encoding kIntegerEncodings[] = {kUnsigned8, kInteger16, kInteger24};
+constexpr Encoding kIntegerEncodings[] = {kUnsigned8, kInteger16, kInteger24, kInteger32};
 
 /// The encoding of the "fmt " chunk's samples. Only integer PCM of one to
-/// three bytes and floats of four or eight decode: anything else (32-bit
-/// integers, mu-law, ADPCM...) would read as noise.
+/// four bytes and floats of four or eight decode: anything else (mu-law,
+/// ADPCM...) would read as noise.
 Encoding FormatEncoding(Bytes format) {
   const unsigned int bytes = WordBytes(Little16(format, 14));
   if (bytes == 0) Fail("bytedepth = 0");
@@ -23,7 +23,7 @@ Encoding FormatEncoding(Bytes format) {
     if (format.GetSize() < kWaveExtensibleSize) Fail("unsupported");
     tag = Little16(format, 24);
   }
-  if (tag == kPCM && bytes <= 3) return kIntegerEncodings[bytes - 1];
+  if (tag == kPCM && bytes <= 4) return kIntegerEncodings[bytes - 1];
   if (tag == kIEEEFloat && bytes == 4) return kFloat32;
   if (tag == kIEEEFloat && bytes == 8) return kFloat64;
   Fail("unsupported");

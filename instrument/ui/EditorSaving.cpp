@@ -10,13 +10,19 @@
 #include "instrument/ui/ExportAs.h"
 #include "services/nimbus/ModuleMetaData.h"
 
-// Saving an editor's module. The modes and what writes the file:
+// Saving an editor's module. The modes, the title after "Save " + noun, and
+// what writes the file:
 //
-//   mode     title                            writer
-//   -------  -------------------------------  ------------------------------------
-//   plain    "Save " + noun                   Module::Save, embedding off
-//   embed    "Save " + noun + " with Samples" Module::Save, embedding on
-//   collate  "Save " + noun + " with Samples" Module::CollectAndSave
+//   mode     title                                         writer
+//   -------  --------------------------------------------  ----------------------------
+//   plain    (nothing)                                     Module::Save, embedding off
+//   embed    " with Samples Embedded: the samples go       Module::Save, embedding on
+//             inside the file"
+//   collate  " with Samples Collated: the samples are      Module::CollectAndSave
+//             copied to a Samples folder beside it"
+//
+// The two modes with samples open the same dialog: its title is all that
+// tells the user which one runs.
 //
 // A file is saved over in place only when it exists, has the module's
 // extension and lies outside factory content, so a factory preset is never
@@ -28,6 +34,13 @@ namespace {
 
 using Vantor::WString;
 using Vantor::WStringView;
+
+/// What follows "Save " + noun in the dialog's title, by mode.
+constexpr WStringView kTitleEnds[] = {
+    WStringView(),
+    WStringView(L" with Samples Embedded: the samples go inside the file", 54),
+    WStringView(L" with Samples Collated: the samples are copied to a Samples folder beside it", 76),
+};
 
 /// The folder part of path.
 WStringView FolderOf(WStringView path) { return Vantor::File::SplitFilename(path).Get<0>(); }
@@ -88,7 +101,7 @@ void Editor::SaveAs(SaveMode mode) {
   const SaveFunction writer = MakeWriter(*mModule, mode);
   if (!writer.IsSet()) return;
   WString title = MakeTitle(L"Save ");
-  if (mode != kPlain) title.Append(WStringView(L" with Samples", 13));
+  title.Append(kTitleEnds[mode]);
   const WString path = ExportAs(*mModule, title.GetView(), mModule->OnGetFileExtension(), writer);
   Private::StoreRecent(*mModule, path.GetView());
 }

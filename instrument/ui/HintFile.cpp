@@ -8,6 +8,7 @@
 #include "framework/core/file/PropertySheetErrorRecord.h"
 #include "framework/core/file/PropertySheetFormat.h"
 #include "framework/system/DebugPrint.h"
+#include "framework/system/Platform.h"
 #include "shell/Library.h"
 
 #include <utility>
@@ -24,6 +25,7 @@ using Vantor::Data::Dynamic;
 
 constexpr Key32 kTitleKey{"title"};
 constexpr Key32 kBodyKey{"body"};
+constexpr Key32 kStandaloneKey{"standalone"};
 constexpr Key32 kTutorialKey{"tutorial"};
 constexpr Vantor::WStringView kMandatory{L"mandatory", 9};
 
@@ -73,15 +75,24 @@ WString TextOf(Dynamic& block, Key32 key) {
   return joined;
 }
 
-Vantor::Array<WString> LinesOf(Dynamic& block) {
+Vantor::Array<WString> LinesOf(Dynamic& block, Key32 key) {
   Vantor::Array<WString> lines;
-  if (const Sheet::Strings* texts = FindStrings(block, kBodyKey)) {
+  if (const Sheet::Strings* texts = FindStrings(block, key)) {
     for (const CString& text : texts->GetValue()) lines.Append(Wide(text.GetView()));
     return lines;
   }
-  const Sheet::String* text = FindString(block, kBodyKey);
+  const Sheet::String* text = FindString(block, key);
   lines.Append(text ? Wide(text->GetValue().GetView()) : WString());
   return lines;
+}
+
+/// The body, or in the standalone application its own lines where the
+/// block has them: a hint that speaks of the host has none to speak of there.
+Vantor::Array<WString> BodyOf(Dynamic& block) {
+  const bool standalone = Vantor::System::kApplicationType == Vantor::System::kApplicationStandalone;
+  if (standalone && (FindStrings(block, kStandaloneKey) || FindString(block, kStandaloneKey)))
+    return LinesOf(block, kStandaloneKey);
+  return LinesOf(block, kBodyKey);
 }
 
 }  // namespace
@@ -126,7 +137,7 @@ Vantor::Reference<HintFile> HintFile::Parse(Vantor::ArrayViewOfType<const unsign
     if (&block == keyMap || blockName.Empty()) return;
     const Key32 id(blockName);
     const WString tutorial = TextOf(block, kTutorialKey);
-    sorted.Retrieve(id) = Entry(id, TextOf(block, kTitleKey), LinesOf(block), TutorialFlags(tutorial.GetView()));
+    sorted.Retrieve(id) = Entry(id, TextOf(block, kTitleKey), BodyOf(block), TutorialFlags(tutorial.GetView()));
   });
   file->mEntries.Reserve(sorted.GetSize());
   for (auto& item : sorted) file->mEntries.Append(std::move(item.value));

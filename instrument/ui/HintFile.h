@@ -20,6 +20,8 @@
 //   title      a word or a quoted text               empty title
 //   body       a bracketed list (one line each) or   one empty line
 //              a single text (one line)
+//   standalone the body in the standalone             the body
+//              application, where no host runs
 //   tutorial   a step of the quick-start guide:      no step
 //              "mandatory" anywhere in it, in any
 //              case, makes the step mandatory; the
@@ -56,7 +58,8 @@ class HintFile : public Vantor::Object {
   /// reader takes gives a hint file without entries (the last is logged).
   static Vantor::Reference<Vantor::Object> Open(Vantor::File::ResourcePool::Token& token,
                                                 Vantor::File::InStream& stream);
-  /// The hints of a sheet's text; name is only for the log.
+  /// The hints of a sheet's text for the deliverable running
+  /// (Vantor::System::kApplicationType); name is only for the log.
   static Vantor::Reference<HintFile> Parse(Vantor::ArrayViewOfType<const unsigned char> text, Vantor::WStringView name);
 
   /// No entries.

@@ -1,10 +1,13 @@
 #include "framework/core/Dynamic.h"
 #include "framework/core/Encoder.h"
+#include "framework/core/file/Log.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/Restart.h"
 #include "framework/gui/library/SetEventHandler.h"
 #include "framework/gui/widgets/Menu.h"
 #include "framework/ide/client/Global.h"
+#include "framework/system/DebugPrint.h"
+#include "framework/system/Files.h"
 #include "framework/system/Platform.h"
 #include "framework/system/Quit.h"
 #include "framework/system/Services.h"
@@ -13,6 +16,7 @@
 #include "instrument/engine/Callback.h"
 #include "instrument/ui/MainViewImpl.h"
 #include "shell/GlobalSettings.h"
+#include "shell/Notifications.h"
 
 #include <string>
 
@@ -27,7 +31,7 @@
 //   Start ScreenCapture  "ScreenCapture", no recorder stored; else
 //   Stop / Abort ScreenCapture, then a separator
 //   QuickStart Guide     the editor page holds a hint file
-//   User Manual
+//   User Manual          opened by the desktop, or why not said
 //   ---
 //   Install SoundPack
 //   Setup
@@ -49,6 +53,23 @@ GLX::Object& AddCommand(GLX::Menu& menu, Vantor::WStringView text, const Vantor:
 
 void AddOption(GLX::Menu& menu, Vantor::WStringView text, bool checked, const Vantor::FnOfType<void()>& command) {
   GLX::SetEventHandlerVoid(GLX::AddMenuOption(menu, text, checked), GLX::MsgID::kMouseDown, command);
+}
+
+/// Opens the product's manual with the desktop's opener; when it cannot,
+/// says why on the terminal (through the file log) and on host. The path
+/// comes last: the log keeps a message's first 128 bytes.
+void OpenUserManual(Vantor::GLX::Object& host, const Engine::Class& engineClass) {
+  const Vantor::WString path = GetDocumentationPath(engineClass);
+  Vantor::WString text;
+  if (path.Empty() || !Vantor::System::Exists(path.GetView()))
+    text = Vantor::WString(L"The User Manual is not installed (cmake --install puts it there): ");
+  else if (!Vantor::System::Launch(path.GetView()))
+    text = Vantor::WString(L"The desktop's opener (xdg-open) did not open the User Manual: ");
+  else
+    return;
+  text.Append(path.GetView());
+  Vantor::Debug::Detail::Print(Vantor::File::log, Vantor::Debug::kLogFailure, text);
+  ORV::ShowNotification(host, text.GetView());
 }
 
 /// "1920 x 1080" for 1920.
@@ -79,8 +100,7 @@ void MainViewImpl::PopulateMainMenu(GLX::Menu& menu) {
   if (HintFile* guide = Vantor::Data::Detail::Setter<HintFile>::Get(*mEditor, Vantor::Key32()))
     AddCommand(menu, L"QuickStart Guide",
                [self, guide = Vantor::Reference<HintFile>(*guide)] { self->CreateTutorial(*guide, true); });
-  AddCommand(menu, L"User Manual",
-             [self] { Vantor::System::Launch(GetDocumentationPath(self->mModule->GetEngineClass()).GetView()); });
+  AddCommand(menu, L"User Manual", [self] { OpenUserManual(*self->mEditor, self->mModule->GetEngineClass()); });
   menu.AddSeparator();
   AddCommand(menu, L"Install SoundPack", [self] { self->InstallSoundpack(); });
   AddCommand(menu, L"Setup", [self] {

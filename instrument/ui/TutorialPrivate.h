@@ -57,6 +57,10 @@ struct Tutorial::Private {
   /// for an elongated control, a square with 4 to spare otherwise.
   static Vantor::GLX::Rect GetTargetRect(const Vantor::GLX::Point& position, const Vantor::GLX::Size& size);
   static Vantor::GLX::Rect GetTargetRect(Vantor::GLX::Object& target);
+  /// ring narrowed about its centre, on each axis apart, until it lies
+  /// within (0, 0) to room: a ring cut by the window's edge shows no edge of
+  /// its own there, and the dimming would leave the cut part bright.
+  static Vantor::GLX::Rect KeepInside(const Vantor::GLX::Rect& ring, const Vantor::GLX::Size& room);
   /// The highlight rectangle in the guide's bag, stored zero when missing.
   static Vantor::GLX::Rect& GetHighlight(Tutorial& guide);
 

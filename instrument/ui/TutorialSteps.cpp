@@ -46,6 +46,19 @@ float AnchorOn(float start, float extent, float fraction) {
   return fraction == 0.5f ? std::nearbyint(start + extent / 2) : start + extent * fraction;
 }
 
+struct Span {
+  float start;
+  float extent;
+};
+
+/// [start, start + extent) narrowed about its centre to lie within [0, limit];
+/// a centre outside leaves nothing, on the nearer end.
+Span Narrowed(float start, float extent, float limit) {
+  const float centre = std::clamp(start + extent / 2, 0.0f, limit);
+  const float half = std::min({extent / 2, centre, limit - centre});
+  return {centre - half, 2 * half};
+}
+
 GLX::Object& NewObject(GLX::Style& style, GLX::Object& parent) {
   GLX::Object& object = *new (Vantor::Heap{}) GLX::Object();
   object.SetStyle(style);
@@ -107,6 +120,12 @@ Rect Tutorial::Private::GetTargetRect(GLX::Object& target) {
   return GetTargetRect(GLX::GetAbs(target).position, target.GetSize());
 }
 
+Rect Tutorial::Private::KeepInside(const Rect& ring, const GLX::Size& room) {
+  const Span x = Narrowed(ring.x, ring.width, room.width);
+  const Span y = Narrowed(ring.y, ring.height, room.height);
+  return {x.start, y.start, x.extent, y.extent};
+}
+
 Rect& Tutorial::Private::GetHighlight(Tutorial& guide) {
   if (auto* box = HighlightSetter::Find(guide, HighlightSetter::AddressOf(Key32()))) return box->GetValue();
   HighlightSetter::Set(guide, Key32(), Rect{});
@@ -143,6 +162,7 @@ void Tutorial::Private::Next(Tutorial& guide) {
 void Tutorial::Private::CreateTarget(Tutorial& guide, GLX::Object& target) {
   Rect ring = GetTargetRect(target);
   ring = {ring.x - kRingGrowth, ring.y - kRingGrowth, ring.width + 2 * kRingGrowth, ring.height + 2 * kRingGrowth};
+  ring = KeepInside(ring, guide.GetSize());
   HighlightSetter::Set(guide, Key32(), ring);
   GLX::Object& circle = NewObject(ChildStyle(GuideStyle(), "Circle"), guide);
   circle.SetPosition({ring.x, ring.y});

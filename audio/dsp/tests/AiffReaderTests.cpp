@@ -43,7 +43,6 @@ TEST(AiffReader, RefusesWhatItCannotReadWithItsFailureText) {
       {"uncompressed AIFC", Aiff(AiffCommon(1, 4, 16, "NONE"), Sound(kFrames)), "compressed AIFF not supported"},
       {"little-endian AIFC", Aiff(AiffCommon(1, 4, 16, "sowt"), Sound(kFrames)), "compressed AIFF not supported"},
       {"no bits", Aiff(AiffCommon(1, 4, 0), Sound(kFrames)), "bytedepth = 0"},
-      {"32-bit integers", Aiff(AiffCommon(1, 2, 32), Sound(kFrames)), "unsupported"},
       {"negative bits", Aiff(AiffCommon(1, 4, -16), Sound(kFrames)), "unsupported"},
       {"fl32 of 16 bits", Aiff(AiffCommon(1, 4, 16, "fl32"), Sound(kFrames)), "unsupported"},
       {"no channels", Aiff(AiffCommon(0, 4, 16), Sound(kFrames)), "unsupported"},
@@ -86,7 +85,7 @@ TEST(AiffReader, ReadsFramesFromCommButNoMoreThanTheSoundChunkHolds) {
   }
 }
 
-TEST(AiffReader, ReadsSignedBytesWordsOfTwelveBitsAndFl32Floats) {
+TEST(AiffReader, ReadsSignedBytesWordsOfTwelveBitsThirtyTwoBitIntegersAndFl32Floats) {
   Sample bytes(Vantor::WString(), 1.0f, 1, 1);
   ASSERT_EQ(ReadChunks(bytes, Aiff(AiffCommon(1, 3, 8), Sound(std::string("\x7F\x81\x00", 3)))), "");
   EXPECT_EQ(Plane(bytes, 0), (std::vector<float>{1.0f, -1.0f, 0.0f}));
@@ -94,6 +93,12 @@ TEST(AiffReader, ReadsSignedBytesWordsOfTwelveBitsAndFl32Floats) {
   Sample twelve(Vantor::WString(), 1.0f, 1, 1);
   ASSERT_EQ(ReadChunks(twelve, Aiff(AiffCommon(1, 1, 12), Sound(std::string("\x7F\xF0", 2)))), "");
   EXPECT_EQ(Plane(twelve, 0), (std::vector<float>{32752.0f / 32767.0f}));
+
+  // sox writes 32-bit integers, which used to be refused.
+  Sample integers(Vantor::WString(), 1.0f, 1, 1);
+  ASSERT_EQ(ReadChunks(integers, Aiff(AiffCommon(1, 2, 32), Sound(std::string("\x40\x00\x00\x00\x80\x00\x00\x00", 8)))),
+            "");
+  EXPECT_EQ(Plane(integers, 0), (std::vector<float>{0.5f, -1.0f}));
 
   Sample floats(Vantor::WString(), 1.0f, 1, 1);
   ASSERT_EQ(ReadChunks(floats, Aiff(AiffCommon(2, 1, 32, "fl32"), Sound(std::string("\xBF\x80\x00\x00\x3F\x00\x00\x00", 8)))),

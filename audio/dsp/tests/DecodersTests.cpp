@@ -42,6 +42,12 @@ TEST(Decoders, ConvertWordsAsTheFormatsScaleThem) {
       {kInteger24, false, std::string("\xFF\xFF\x7F", 3), 0.9999999f},
       {kInteger24, true, std::string("\x80\x00\x00", 3), -1.0f},
       {kInteger24, true, std::string("\x00\x00\x01", 3), static_cast<float>(256.0 / 2147483647.0)},
+      // 32-bit integers round to the float nearest: 2^31 - 1 to 1.0.
+      {kInteger32, false, std::string("\xFF\xFF\xFF\x7F", 4), 1.0f},
+      {kInteger32, false, std::string("\x00\x00\x00\x80", 4), -1.0f},
+      {kInteger32, false, std::string("\x00\x00\x00\x40", 4), 0.5f},
+      {kInteger32, true, std::string("\xC0\x00\x00\x00", 4), -0.5f},
+      {kInteger32, true, std::string("\x00\x00\x01\x00", 4), 0x1p-23f},
       // 8-bit WAV words are unsigned around 128, 8-bit AIFF words signed.
       {kUnsigned8, false, std::string("\x80", 1), 0.0f},
       {kUnsigned8, false, std::string("\xFF", 1), 1.0f},

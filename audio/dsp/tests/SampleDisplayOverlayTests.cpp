@@ -1,5 +1,6 @@
 #include "audio/dsp/Overlay.h"
 
+#include "audio/dsp/NameDisplay.h"
 #include "audio/dsp/tests/SampleDisplayFixture.h"
 
 #include "framework/gui/library/Animation.h"
@@ -72,6 +73,27 @@ TEST_F(OverlayTest, APointerOverADescendantOfTheDisplayKeepsItShown) {
   Core::desktop->SetMouseOver(*parent);
   Overlay().OnClock(0.016f);
   EXPECT_FALSE(Overlay().IsShown());
+}
+
+TEST_F(OverlayTest, TheNameLabelOfNoSampleHoldsItShownWithoutAPointer) {
+  // An empty page used to show nothing at all until the pointer crossed it.
+  new (Vantor::Heap{}) SampleDisplay::NameDisplay(*display);
+  Layout();
+  Core::desktop->SetMouseOver(*parent);
+  Overlay().OnClock(0.016f);
+  EXPECT_TRUE(Overlay().IsShown()) << "no sample";
+  Run(1.0f);
+  EXPECT_EQ(Opacity(), 1.0f);
+
+  const auto sample = MakeSample(L"a.wav", 1, 1000);
+  display->SetSample(*sample, {0, SampleDisplay::kWhole});
+  Layout();
+  Overlay().OnClock(0.016f);
+  EXPECT_FALSE(Overlay().IsShown()) << "a sample lets it go with the pointer away";
+
+  display->ClearSample();
+  Layout();
+  EXPECT_TRUE(Overlay().IsShown()) << "no sample again";
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "audio/dsp/Log.h"
 #include "audio/dsp/Sample.h"
 #include "audio/dsp/tests/SampleTesting.h"
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,7 +109,7 @@ TEST_F(SampleFiles, EveryFileLoadsAsSoundfileReadsItOrIsRefused) {
       EXPECT_EQ(std::memcmp(sample->GetPlane(c), expected.data() + std::size_t{c} * frames * 4, frames * 4), 0)
           << "channel " << c << " differs";
   }
-  EXPECT_EQ(rows, 25u);
+  EXPECT_EQ(rows, 26u);
 }
 
 TEST_F(SampleFiles, AMissingFileGivesTheFailedLoadSampleMarkedMissing) {
@@ -116,6 +118,36 @@ TEST_F(SampleFiles, AMissingFileGivesTheFailedLoadSampleMarkedMissing) {
   EXPECT_TRUE(sample->IsFailedLoad());
   EXPECT_TRUE(IsFailedLoad(*sample));
   EXPECT_EQ(Text(sample->GetName()), Text(Path("not-there.wav")));
+}
+
+/// The failures printed to the DSP log while a test runs.
+std::vector<std::string> gFailures;
+void CollectFailures(Vantor::Key32, Vantor::Debug::LogType type, Vantor::CStringView text) {
+  if (type == Vantor::Debug::kLogFailure) gFailures.emplace_back(text.GetData(), text.GetSize());
+}
+
+TEST_F(SampleFiles, AFileThatDoesNotReadIsSaidWithWhyAndAMissingOneIsLeftToThePool) {
+  // A file refused used to leave its one silent frame without a word.
+  const Vantor::Debug::OutputRoutine saved = log.GetOutput();
+  log.SetOutput(&CollectFailures);
+  const struct {
+    const char* what;
+    std::function<void()> load;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"refused", [] { LoadBytes(Bytes("wav-ulaw.wav"), L"/loops/ulaw.wav"); },
+       {"sample file not read (unsupported): /loops/ulaw.wav"}},
+      {"not audio", [] { LoadBytes("abcdefgh", L"/loops/notes.wav"); },
+       {"sample file not read (unknown format): /loops/notes.wav"}},
+      {"missing", [this] { Retrieve("not-there-either.wav"); }, {}},
+      {"sound", [] { LoadBytes(Bytes("wav-16-stereo.wav"), L"/loops/sound.wav"); }, {}},
+  };
+  for (const auto& c : cases) {
+    gFailures.clear();
+    c.load();
+    EXPECT_EQ(gFailures, c.said) << c.what;
+  }
+  log.SetOutput(saved);
 }
 
 /// Whether a load of damaged bytes gave the failed-load sample or exactly the sample of the whole file.

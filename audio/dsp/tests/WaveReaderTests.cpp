@@ -35,14 +35,12 @@ TEST(WaveReader, RefusesWhatItCannotReadWithItsFailureText) {
       {"no fmt", ChunkFile(false, "WAVE", {{"data", kFrames}}), "no fmt chunk"},
       // 15 bytes used to be read to byte 16, past the chunk.
       {"short fmt", Wave(WaveFormat(1, 1, 44100, 16).substr(0, 15), kFrames), "no fmt chunk"},
-      {"32-bit integers", Wave(WaveFormat(1, 1, 44100, 32), kFrames), "unsupported"},
       {"no bits", Wave(WaveFormat(1, 1, 44100, 0), kFrames), "bytedepth = 0"},
       {"16-bit floats", Wave(WaveFormat(3, 1, 44100, 16), kFrames), "unsupported"},
-      // mu-law and extensible 32-bit integers used to read as noise.
+      // mu-law used to read as noise.
       {"mu-law", Wave(WaveFormat(7, 1, 8000, 8), kFrames), "unsupported"},
       {"ADPCM", Wave(WaveFormat(0x11, 1, 8000, 4), kFrames), "unsupported"},
       {"extensible without its extension", Wave(extensible16, kFrames), "unsupported"},
-      {"extensible 32-bit integers", Wave(extensible(1, 32), kFrames), "unsupported"},
       {"extensible mu-law", Wave(extensible(7, 8), kFrames), "unsupported"},
       // 0 channels used to divide by zero, 9 to index past the decoder table.
       {"no channels", Wave(WaveFormat(1, 0, 44100, 16), kFrames), "unsupported"},
@@ -77,6 +75,10 @@ TEST(WaveReader, ReadsPcmAndFloatsOfEveryDecodedKind) {
       // 12 bits in 2-byte words used to be read as 1-byte words.
       {"12-bit", WaveFormat(1, 1, 44100, 12), std::string("\xF0\x7F\x00\x80", 4), 1, {32752.0f / 32767.0f}},
       {"extensible 24-bit", extensible(1, 24), std::string("\x00\x00\x80\x00\x00\x40", 6), 1, {-1.0f, 0.5f}},
+      // 32-bit integers, sox's own words, used to be refused, and the loop
+      // played as one silent frame.
+      {"32-bit", WaveFormat(1, 1, 44100, 32), std::string("\x00\x00\x00\x40\x00\x00\x00\x80", 8), 1, {0.5f, -1.0f}},
+      {"extensible 32-bit", extensible(1, 32), std::string("\x00\x00\x00\xC0", 4), 1, {-0.5f}},
       {"extensible float", extensible(3, 32), std::string("\x00\x00\x80\x3F\x00\x00\x00\xBF", 8), 1, {1.0f, -0.5f}},
       {"8 channels", WaveFormat(1, 8, 44100, 16), std::string(32, '\0'), 8, {0.0f, 0.0f}},
   };

@@ -171,6 +171,33 @@ TEST_F(EditorOnXServerTest, CtrlShiftSAndCtrlOAlwaysAskSuperSDoesNothing) {
   }
 }
 
+TEST_F(EditorOnXServerTest, EachSaveModeSaysInItsDialogsTitleWhatItWrites) {
+  // Embed and Collate used to open dialogs of one title, which could not
+  // tell the user which of them was running.
+  const std::string path = UserPresets() + "mine.kf";
+  SaveAt(path);
+  ShowPage();
+  struct Case {
+    Editor::SaveMode mode;
+    const wchar_t* noun;
+    std::string title;
+  };
+  const Case cases[] = {
+      {Editor::kPlain, L"Preset", "Save Preset"},
+      {Editor::kEmbed, L"Preset", "Save Preset with Samples Embedded: the samples go inside the file"},
+      {Editor::kCollate, L"Preset",
+       "Save Preset with Samples Collated: the samples are copied to a Samples folder beside it"},
+      {Editor::kEmbed, L"Kit", "Save Kit with Samples Embedded: the samples go inside the file"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.title);
+    page->noun = test.noun;
+    zenity->Script({"exit 1"});
+    page->SaveAs(test.mode);
+    EXPECT_EQ(FileDialog(), test.title + " | " + path);
+  }
+}
+
 TEST_F(EditorOnXServerTest, CtrlNResetsAndAltArrowsStepTheHeadersPresetMenu) {
   ShowPage();
   Reference<CountingPresetMenu> presets(new (Vantor::Heap{}) CountingPresetMenu());

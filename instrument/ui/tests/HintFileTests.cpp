@@ -2,6 +2,7 @@
 #include "framework/core/file/Library.h"
 #include "framework/core/file/PropertySheetFormat.h"
 #include "framework/core/file/tests/PropertySheetTesting.h"
+#include "framework/system/Platform.h"
 #include "instrument/ui/HintFile.h"
 #include "instrument/ui/ViewTexts.h"
 #include "instrument/ui/tests/ViewResourcesTesting.h"
@@ -203,6 +204,31 @@ TEST(HintParsing, ReadsTitlesLinesAndGuideFlagsOfEachBlock) {
     for (const Vantor::WString& line : entry->Get<Plexa::HintFile::kBody>()) lines.push_back(WideOf(line));
     EXPECT_EQ(lines, test.lines) << test.what;
     EXPECT_EQ(entry->Get<Plexa::HintFile::kFlags>().GetBits(), test.flags) << test.what;
+  }
+}
+
+TEST(HintParsing, TheStandaloneLinesAreTheBodyInTheApplicationAndTheBodyInThePlugIns) {
+  // The application's guide used to speak of a host transport it has not.
+  const std::string block = "A: { body: [ \"with the host\" ]; standalone: [ \"on its own\", \"alone\" ]; };\n";
+  const struct {
+    unsigned char deliverable;
+    std::string text;
+    std::vector<std::wstring> lines;
+  } cases[] = {
+      {Vantor::System::kApplicationStandalone, block, {L"on its own", L"alone"}},
+      {Vantor::System::kApplicationVST, block, {L"with the host"}},
+      {Vantor::System::kApplicationAudioUnit, block, {L"with the host"}},
+      {Vantor::System::kApplicationStandalone, "A: { body: \"the same\"; };\n", {L"the same"}},
+      {Vantor::System::kApplicationStandalone, "A: { standalone: \"on its own\"; };\n", {L"on its own"}},
+  };
+  for (const auto& c : cases) {
+    const ORV::Testing::PlayedAs deliverable(c.deliverable);
+    const Vantor::Reference<Plexa::HintFile> file = ParseText(c.text);
+    const Plexa::HintFile::Entry* entry = file->Find(Vantor::Key32("A"));
+    ASSERT_NE(entry, nullptr) << c.text;
+    std::vector<std::wstring> lines;
+    for (const Vantor::WString& line : entry->Get<Plexa::HintFile::kBody>()) lines.push_back(WideOf(line));
+    EXPECT_EQ(lines, c.lines) << c.text << " played as " << int{c.deliverable};
   }
 }
 

@@ -249,7 +249,8 @@ TEST_F(PresetMenuOnXServerTest, AMonolithShowsTheIndicatorBeforeSaveAndSavesWith
   EXPECT_EQ(&Press(menu->GetEmbedIndicator(), false), menu.Get()) << "any child's press ends here";
   zenity->Script({"exit 1"});
   Press(menu->GetSave(), false);
-  EXPECT_EQ(DialogTitles(), (std::vector<std::string>{"Save Preset with Samples"}));
+  EXPECT_EQ(DialogTitles(),
+            (std::vector<std::string>{"Save Preset with Samples Embedded: the samples go inside the file"}));
   page->Reset();
   EXPECT_TRUE(RunUntil([&] { return Row().size() == 4; })) << "a reset is no monolith";
 }

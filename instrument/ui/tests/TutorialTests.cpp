@@ -96,6 +96,27 @@ TEST(TutorialGeometry, AControlGetsASquareOrAFourToOneEllipseAroundItsCentre) {
   for (const Case& c : cases) EXPECT_EQ(Tutorial::Private::GetTargetRect({100, 100}, c.size), c.box) << c.why;
 }
 
+TEST(TutorialGeometry, ARingCutByTheWindowsEdgeNarrowsAboutItsCentreToLieInside) {
+  // The header's play button at the window's top used to get a ring 18
+  // pixels above the window, cut off there.
+  struct Case {
+    Rect ring;
+    Rect inside;  ///< in a room of 985 by 712
+    const char* why;
+  };
+  const Case cases[] = {
+      {{100, 100, 60, 60}, {100, 100, 60, 60}, "inside: as it is"},
+      {{241, -18, 68, 68}, {241, 0, 68, 32}, "above the top: as high as its centre is low"},
+      {{-10, 300, 60, 60}, {0, 300, 40, 60}, "beyond the left"},
+      {{950, 300, 60, 60}, {975, 300, 10, 60}, "beyond the right"},
+      {{400, 680, 60, 40}, {400, 688, 60, 24}, "beyond the bottom"},
+      {{-20, -30, 80, 100}, {0, 0, 40, 40}, "beyond a corner: both axes"},
+      {{0, 0, 985, 712}, {0, 0, 985, 712}, "the whole room"},
+      {{-50, 100, 40, 20}, {0, 100, 0, 20}, "its centre outside: nothing across, on the edge"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Tutorial::Private::KeepInside(c.ring, {985, 712}), c.inside) << c.why;
+}
+
 TEST_F(TutorialTest, MandatoryStepsOfEveryFileComeFirstThenTheOptionalOnes) {
   Tutorial& guide = MakeGuide();
   guide.RegisterHintFile(

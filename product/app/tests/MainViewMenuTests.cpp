@@ -8,6 +8,7 @@
 #include "framework/ide/client/Global.h"
 #include "framework/system/Services.h"
 #include "framework/system/linux/View.h"
+#include "framework/system/tests/ScriptedProgram.h"
 #include "instrument/app/CheckFeature.h"
 #include "instrument/app/Folders.h"
 #include "instrument/engine/Callback.h"
@@ -17,10 +18,15 @@
 #include "product/engine/Product.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
+#include "shell/Notifications.h"
 #include "shell/recorder/ScreenRecorder.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 // The main menu of the product's editor windows, built afresh at every
 // opening from what holds at that moment.
@@ -211,6 +217,67 @@ TEST_F(MainViewMenuTest, TheQuickStartGuideItemStartsAGuideOverTheView) {
   ASSERT_NE(item, nullptr);
   GLX::Event::Send(*item, *item, GLX::MsgID::kMouseDown, Vantor::Data::Dynamic());
   EXPECT_NE((Vantor::Data::Detail::Setter<Plexa::Tutorial, true>::Get(view, Vantor::Key32())), nullptr);
+}
+
+/// The texts of the notifications on host, oldest first.
+std::vector<std::wstring> Notices(GLX::Object& host) {
+  std::vector<std::wstring> texts;
+  for (GLX::Core::Object* child = host.GetFirst(); child; child = child->GetNext()) {
+    if (!child->IsA<ORV::Notifications>()) continue;
+    GLX::Object& list = static_cast<ORV::Notifications*>(child)->GetList();
+    for (GLX::Core::Object* row = list.GetLast(); row; row = row->GetPrevious())
+      texts.push_back(Str(GLX::GetText(static_cast<GLX::Object&>(*row->GetLast()), Vantor::Key32())));
+  }
+  return texts;
+}
+
+TEST_F(MainViewMenuTest, TheUserManualOpensThroughTheDesktopOrSaysWhyNot) {
+  // The item used to launch a manual nothing installed, and a failed launch
+  // said nothing at all.
+  const std::string manual = mShared + "/Orvane/Kerf/Documentation/index.html";
+  const std::wstring where(manual.begin(), manual.end());
+  const Vantor::System::Testing::ScriptedProgram opener(mHome, "xdg-open");
+  const struct {
+    const char* what;
+    bool installed;
+    const char* answer;
+    std::wstring said;
+  } cases[] = {
+      {"installed", true, "", L""},
+      {"refused by the opener", true, "exit 4", L"The desktop's opener (xdg-open) did not open the User Manual: " + where},
+      {"not installed", false, "", L"The User Manual is not installed (cmake --install puts it there): " + where},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(mShared + "/Orvane/Kerf/Documentation");
+    if (c.installed) {
+      std::filesystem::create_directories(mShared + "/Orvane/Kerf/Documentation");
+      std::ofstream(manual) << "<!DOCTYPE html>\n";
+    }
+    opener.Script({c.answer});
+    MainViewImpl& view = Open(false);
+    const unsigned int logged = Vantor::Debug::GetRingCount();
+    Vantor::Reference<GLX::Menu> menu = OpenMenu(view);
+    GLX::Object* item = FindEntry(*menu, L"User Manual");
+    ASSERT_NE(item, nullptr);
+    GLX::Event::Send(*item, *item, GLX::MsgID::kMouseDown, Vantor::Data::Dynamic());
+    menu = nullptr;
+    const std::vector<Vantor::System::Testing::ScriptedProgram::Arguments> runs = opener.Runs();
+    EXPECT_EQ(runs, (c.installed ? std::vector<Vantor::System::Testing::ScriptedProgram::Arguments>{{manual}}
+                                 : std::vector<Vantor::System::Testing::ScriptedProgram::Arguments>{}));
+    const std::vector<std::wstring> notices = Notices(view.GetEditor());
+    const std::vector<std::string> failures = ORV::Testing::LoggedSince(logged);
+    if (c.said.empty()) {
+      EXPECT_TRUE(notices.empty());
+      EXPECT_TRUE(failures.empty());
+    } else {
+      EXPECT_EQ(notices, std::vector<std::wstring>{c.said}) << "in the window";
+      // The terminal says what the file log says: its first 128 bytes.
+      const std::string text(c.said.begin(), c.said.end());
+      EXPECT_EQ(failures, std::vector<std::string>{text.substr(0, 128)}) << "on the terminal";
+    }
+    CloseEditor(static_cast<unsigned int>(mHosts.size() - 1));
+  }
 }
 
 /// What xwininfo says the size of X window id is, "W x H".

@@ -55,6 +55,9 @@ WAVEFORM_CENTRE = (530, 108)
 HANDLE_ROW = 182
 # How far right of its slice's start a handle reaches in that row.
 HANDLE_REACH = 3
+# The main-menu button in the header and the menu's "User Manual" (below the File items of a preset with its
+# loop).
+MAIN_MENU, USER_MANUAL = (241, 15), (217, 257)
 # The slice-mode popup at the top of SLICE and its "Split"; the division popup under it and its "8".
 SLICE_MODE, SLICE_MODE_SPLIT = (303, 278), (291, 351)
 SUB_POPUP, SUB_POPUP_EIGHT = (291, 310), (282, 383)
@@ -973,6 +976,62 @@ class EditorSeams(EditorTest):
         # It used to be measured one line short and stood cut by the window's foot.
         self.assertLessEqual(bottom, shot.shape[0] - 1 - NOTIFICATION_MARGIN, "the text reaches the window's foot")
         self.assertGreaterEqual(rows[-1] - rows[0] + 1, 8, "the whole height of the text")
+        # The terminal says why, which it used to keep to itself.
+        self.quit()
+        self.output.seek(0)
+        self.assertIn("kerf: sample file not read (no fmt chunk): " + os.path.join(self.folder, "cut.wav"),
+                      self.output.read().splitlines())
+
+    def testTheMainMenusUserManualOpensTheInstalledManualOrSaysWhyNot(self):
+        # The item used to launch a manual nothing installed, and said nothing when the launch failed.
+        self.assertTrue(BUILD_FOLDER and os.path.isdir(BUILD_FOLDER), f"KERF_BUILD_FOLDER names no folder: {BUILD_FOLDER!r}")
+        opened = os.path.join(self.folder, "opened.txt")
+        opener = os.path.join(self.folder, "bin", "xdg-open")
+        with open(opener, "w") as file:
+            file.write(f'#!/bin/sh\necho "$1" >> "{opened}"\n')
+        os.chmod(opener, 0o755)
+        prefix = os.path.join(self.folder, "installed")
+        result = subprocess.run(["cmake", "--install", BUILD_FOLDER, "--prefix", prefix, "--component", "documentation"],
+                                capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        shared = os.path.join(prefix, "share")
+        manual = os.path.join(shared, "Orvane", "Kerf", "Documentation", "index.html")
+        self.assertTrue(os.path.isfile(manual))
+        self.open(KERF_FOLDER_SHARED_DATA=shared)
+        self.clicked(MAIN_MENU, self.closeSetup())
+        self.click(*USER_MANUAL)
+        deadline = time.monotonic() + 30
+        while not os.path.exists(opened) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.quit()
+        with open(opened) as file:
+            self.assertEqual(file.read(), manual + "\n", "the opener got the installed manual")
+        self.output.seek(0)
+        self.assertNotIn("User Manual", self.output.read())
+
+        # Without the manual in the shared-data folder: the terminal and the window say so.
+        os.remove(opened)
+        self.open()
+        before = self.clicked(MAIN_MENU, self.screenshot())
+        self.click(*USER_MANUAL)
+        said = "kerf: The User Manual is not installed (cmake --install puts it there): "
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            self.output.seek(0)
+            if said in self.output.read():
+                break
+            time.sleep(0.1)
+        shot = self.screenshot(unlike=before)
+        self.quit()
+        self.output.seek(0)
+        # The line holds the file log's message, its first 128 bytes, the path last.
+        text = said[len("kerf: "):] + os.path.join(self.folder, "shared", "Orvane", "Kerf", "Documentation",
+                                                     "index.html")
+        self.assertIn("kerf: " + text[:128], self.output.read().splitlines())
+        self.assertFalse(os.path.exists(opened), "nothing to open")
+        foot = slice(shot.shape[0] - NOTIFICATION_ROOM, shot.shape[0])
+        lit = (shot[foot, WAVEFORM_LEFT:].min(axis=2) >= 150) & (before[foot, WAVEFORM_LEFT:].min(axis=2) < 150)
+        self.assertTrue(lit.any(), "no notification at the page's foot")
 
     def testALoopDroppedWhileSetupIsOpenReachesTheEditor(self):
         self.open()

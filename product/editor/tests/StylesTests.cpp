@@ -5,9 +5,11 @@
 #include "framework/gui/library/CStyle.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/StyleSheet.h"
+#include "framework/system/Platform.h"
 #include "instrument/ui/HintFile.h"
 #include "product/editor/Styles.h"
 #include "product/editor/tests/PageTesting.h"
+#include "shell/tests/ShellTesting.h"
 
 #include <filesystem>
 #include <fstream>
@@ -199,6 +201,33 @@ TEST(KerfHints, HoldFiftyThreeEntriesInOrder) {
   EXPECT_FALSE(all->Get<Plexa::HintFile::kFlags>().Has(Plexa::HintFile::kTutorialStep))
       << "an empty tutorial text is no step";
   EXPECT_EQ(hints->Find(Key32("Poly")), nullptr);
+}
+
+TEST(KerfHints, ThePlayModeStepSpeaksOfTheHostInThePlugInsAndOfTheTransportInTheApplication) {
+  std::ifstream file(KERF_EDITOR_RESOURCES "/kerf-hints.txt");
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string sheet = text.str();
+  const struct {
+    unsigned char deliverable;
+    std::vector<std::wstring> lines;
+  } cases[] = {
+      {Vantor::System::kApplicationStandalone, {L"Play the loop in time with the transport", L"Space starts and stops it"}},
+      {Vantor::System::kApplicationVST, {L"Play the loop synchronised with the host transport"}},
+      {Vantor::System::kApplicationAudioUnit, {L"Play the loop synchronised with the host transport"}},
+  };
+  for (const auto& c : cases) {
+    const ORV::Testing::PlayedAs deliverable(c.deliverable);
+    const Vantor::Reference<Plexa::HintFile> hints = Plexa::HintFile::Parse(
+        Vantor::ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(sheet.data()),
+                                                     static_cast<unsigned int>(sheet.size())),
+        L"kerf-hints.txt");
+    const Plexa::HintFile::Entry* play = hints->Find(Key32("Play"));
+    ASSERT_NE(play, nullptr);
+    std::vector<std::wstring> lines;
+    for (const Vantor::WString& line : play->Get<Plexa::HintFile::kBody>()) lines.emplace_back(line.GetData(), line.GetSize());
+    EXPECT_EQ(lines, c.lines) << int{c.deliverable};
+  }
 }
 
 }  // namespace

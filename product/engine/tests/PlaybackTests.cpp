@@ -142,6 +142,48 @@ TEST_F(HostedEngine, AChokeGroupCutsItsOtherSlices) {
   EXPECT_EQ(ActiveVoices(), 1) << "slice 2 cut slice 1 (a choke fades within a few blocks)";
 }
 
+TEST_F(HostedEngine, ALoopWithoutATransientIsOneSliceOverTheWholeLoopThatPlaysIt) {
+  // sox's own words, 32-bit integers, used to load as one silent frame, and
+  // the loop became a slice of that frame that played nothing.
+  const int seconds = 2;
+  const struct {
+    const char* what;
+    const char* file;
+    std::string command;
+  } loops[] = {
+      {"a steady tone", "steady.wav", std::string(kPython) +
+                            " -c \"import numpy, soundfile; t = numpy.arange(2 * 44100) / 44100; "
+                            "soundfile.write('steady.wav', 0.5 * numpy.sin(2 * numpy.pi * 441 * t), 44100, "
+                            "subtype='PCM_16')\""},
+      // The onset lies in the first 25 ms, where the loop's start stands for it.
+      {"a tone after 10 ms of silence", "late.wav",
+       std::string(kPython) + " -c \"import numpy, soundfile; t = numpy.arange(2 * 44100) / 44100; "
+                              "x = 0.5 * numpy.sin(2 * numpy.pi * 441 * t); x[:441] = 0; "
+                              "soundfile.write('late.wav', x, 44100, subtype='PCM_16')\""},
+      {"a steady tone as sox writes it", "sox.wav", "sox -n -r 44100 -c 1 sox.wav synth 2 sine 441 vol 0.5"},
+  };
+  for (const auto& loop : loops) {
+    SCOPED_TRACE(loop.what);
+    int status = 0;
+    Run("cd '" + Native("") + "' && " + loop.command, &status);
+    ASSERT_EQ(status, 0);
+    engine.SetSample(*Retrieve(loop.file), true);
+    engine.Detect(0.75f);
+    const Engine::SliceMap& map = engine.GetSlices();
+    ASSERT_EQ(map.slices.GetSize(), 1u);
+    EXPECT_EQ(map.frames, static_cast<unsigned int>(seconds * kRate));
+    EXPECT_EQ(map.slices[0].value.start, 0);
+    EXPECT_EQ(map.slices[0].value.length, seconds * kRate);
+    network->Refresh();
+    const std::vector<float> frames = Render(seconds * kRate / kBlock, {{Midi(0, 0x90, 36, 127)}});
+    for (const double from : {0.1, 1.0, 1.8})
+      EXPECT_GT(Peak(frames, static_cast<std::size_t>(from * kRate), static_cast<std::size_t>((from + 0.1) * kRate)),
+                0.2f)
+          << "sounds at " << from << " s";
+    Render(kRate / kBlock, {{Midi(0, 0x80, 36, 0)}});
+  }
+}
+
 TEST_F(HostedEngine, RenderingsNoMapPlaysAreDroppedAtTheNextRefresh) {
   // Every changed tail used to leave its rendering in the cache for good.
   Tone({0, 22050, 33075});

@@ -122,6 +122,71 @@ TEST_F(Slicing, SliceSettingsOfferTheGridsBetweenATenthOfASecondAndTheLoop) {
   EXPECT_EQ(engine.GetSliceSettings().count, 0u) << "no grid of a tenth of a second fits";
 }
 
+/// A mono loop of frames at 0.5 with no zero crossing, but for the
+/// negative stretches [first, end) of dips.
+Vantor::Reference<DSP::Sample> Level(unsigned int frames, const std::vector<std::pair<int, int>>& dips = {}) {
+  Vantor::Reference<DSP::Sample> loop(new (Vantor::Heap{}) DSP::Sample(Vantor::WString(L"level"), kRate, 1, frames));
+  float* x = loop->GetPlane(0);
+  std::fill(x, x + frames, 0.5f);
+  for (const auto& [first, end] : dips) std::fill(x + first, x + end, -0.5f);
+  return loop;
+}
+
+/// Starts at k x segment for k from 0 while within length, segment = length / parts.
+std::vector<std::int32_t> OnTheBeat(std::int32_t length, double parts) {
+  std::vector<std::int32_t> starts;
+  const double segment = length / parts;
+  for (unsigned int k = 0; k < static_cast<unsigned int>(std::floor(length / segment)); ++k)
+    starts.push_back(static_cast<std::int32_t>(k * segment));
+  return starts;
+}
+
+// Without a zero crossing near, a boundary lies on the frame the division
+// gives, the remainder dropped; a crossing within 512 frames of it takes it
+// instead (the nearest, the earlier of two as near), so that no slice starts
+// with a click.
+TEST_F(Slicing, SplitAndGridBoundariesLieOnTheDivisionsFrameOrTheNearestCrossingWithin512Frames) {
+  const struct {
+    const char* what;
+    std::int32_t length;
+    SliceGrid grid;
+    bool split;
+    double beats;
+    std::vector<std::pair<int, int>> dips;
+    std::vector<std::int32_t> starts;
+  } cases[] = {
+      {"split 8 of 8 s", 352800, 5, true, 0, {}, {0, 44100, 88200, 132300, 176400, 220500, 264600, 308700}},
+      {"split 2 of 8 s", 352800, 3, true, 0, {}, {0, 176400}},
+      {"split 4 of an odd length", 100001, 4, true, 0, {}, {0, 25000, 50000, 75000}},
+      {"split 64 of 2 s", 88200, 8, true, 0, {}, OnTheBeat(88200, 64)},
+      {"split 16 of 1.5 s and 7 frames", 66157, 6, true, 0, {}, OnTheBeat(66157, 16)},
+      {"grid of beats, 16 at 120 BPM", 352800, 4, false, 16, {}, OnTheBeat(352800, 16)},
+      {"grid of 1/8 notes at 120 BPM", 352800, 5, false, 16, {}, OnTheBeat(352800, 32)},
+      {"grid of 1/16 notes at 120 BPM", 352800, 6, false, 16, {}, OnTheBeat(352800, 64)},
+      {"grid of 1/8 notes, 17 beats in 8 s", 352800, 5, false, 17, {}, OnTheBeat(352800, 34)},
+      {"grid of 1/16 notes at 125 BPM", 176400, 6, false, 125.0 / 15, {}, OnTheBeat(176400, 4 * 125.0 / 15)},
+      {"grid of 2 beats, 7 beats", 352800, 3, false, 7, {}, OnTheBeat(352800, 3.5)},
+      {"a crossing 10 frames early", 352800, 5, true, 0, {{44090, 44200}}, {0, 44090, 88200, 132300, 176400, 220500,
+                                                                          264600, 308700}},
+      {"the nearer of two crossings", 352800, 5, true, 0, {{43900, 44103}}, {0, 44103, 88200, 132300, 176400, 220500,
+                                                                            264600, 308700}},
+      {"a crossing 600 frames late", 352800, 3, true, 0, {{177000, 178000}}, {0, 176400}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine.SetSample(*Level(static_cast<unsigned int>(c.length), c.dips), false);
+    if (c.beats > 0) engine.SetNumBeats(c.beats);
+    engine.Split(c.grid, c.split);
+    EXPECT_EQ(Starts(), c.starts);
+    // Each slice ends on the frame before the next one's start, the last on the loop's last frame.
+    const Engine::SliceMap& map = engine.GetSlices();
+    for (unsigned int i = 0; i < map.slices.GetSize(); ++i) {
+      const std::int32_t end = i + 1 < map.slices.GetSize() ? map.slices[i + 1].value.start : c.length;
+      EXPECT_EQ(map.slices[i].value.start + map.slices[i].value.length, end) << "slice " << i;
+    }
+  }
+}
+
 TEST_F(Slicing, ManualLeavesTheSliceAtTheTrimStartWithItsSettings) {
   Load();
   engine.Detect(0.75f);

@@ -13,7 +13,8 @@ NAME.f32 holds the expected samples as little-endian float32, channel after
 channel. They come from soundfile's integer reads scaled as the readers scale:
 8 bits by the float nearest 1/127, 16 bits by the float nearest 1/32767 in
 float, 24 bits (the top 24 bits of an int32) by 1/2147483647 in double then
-rounded to float; float files as they are (64-bit rounded to float32).
+rounded to float, 32 bits by 2^-31 in double then rounded to float; float
+files as they are (64-bit rounded to float32).
 """
 
 import os
@@ -51,6 +52,8 @@ def scaled(name, dtype):
         return (data >> 8).astype(np.float32) * (np.float32(1) / np.float32(127))
     if dtype == "int16":
         return data.astype(np.float32) * (np.float32(1) / np.float32(32767))
+    if sf.info(path(name)).subtype == "PCM_32":
+        return (data.astype(np.float64) * 2.0 ** -31).astype(np.float32)
     return (data.astype(np.float64) * (1.0 / 2147483647.0)).astype(np.float32)
 
 
@@ -73,7 +76,7 @@ def write(name, frames, channels, rate, fmt, subtype):
 
 def integer_row(name, frames, channels, rate, fmt, subtype):
     write(name, frames, channels, rate, fmt, subtype)
-    dtype = "int32" if subtype == "PCM_24" else "int16"
+    dtype = "int32" if subtype in ("PCM_24", "PCM_32") else "int16"
     expect(name, rate, scaled(name, dtype).T)
 
 
@@ -103,6 +106,10 @@ float_row("wavex-f32-stereo.wav", 199, 2, 44100, "WAVEX", "FLOAT")
 integer_row("aiff-s8-mono.aiff", 150, 1, 22050, "AIFF", "PCM_S8")
 integer_row("aiff-16-stereo.aiff", 160, 2, 44100, "AIFF", "PCM_16")
 integer_row("aiff-24-stereo.aiff", 170, 2, 48000, "AIFF", "PCM_24")
+# 32-bit integers, what sox writes unless told otherwise.
+integer_row("wav-32int.wav", 50, 1, 44100, "WAV", "PCM_32")
+integer_row("wavex-32int.wav", 50, 2, 44100, "WAVEX", "PCM_32")
+integer_row("aiff-32int-mono.aiff", 60, 1, 44100, "AIFF", "PCM_32")
 # Long enough to be decoded in several blocks, with frames of 9, 6 and 16
 # bytes: block ends that split no frame, and a last block that is short.
 integer_row("wav-24-3ch-long.wav", 30011, 3, 44100, "WAV", "PCM_24")
@@ -131,10 +138,6 @@ with open(path("wav-12bit-mono.wav"), "wb") as out:
 expect("wav-12bit-mono.wav", 8000, [twelve.astype(np.float32) * (np.float32(1) / np.float32(32767))])
 
 # Refused: what would read as noise or is not read at all.
-write("wav-32int.wav", 50, 1, 44100, "WAV", "PCM_32")
-refuse("wav-32int.wav")
-write("wavex-32int.wav", 50, 2, 44100, "WAVEX", "PCM_32")
-refuse("wavex-32int.wav")
 write("wav-ulaw.wav", 50, 1, 8000, "WAV", "ULAW")
 refuse("wav-ulaw.wav")
 write("wav-adpcm.wav", 505, 1, 8000, "WAV", "IMA_ADPCM")
