@@ -80,8 +80,8 @@ TEST_P(QuickStartGuide, EveryStepRingsItsControlInsideTheWindowInTheDeliverables
     const char* id;
     std::vector<std::wstring> lines;
   } steps[] = {
-      {"Play", application ? std::vector<std::wstring>{L"Play the loop in time with the transport",
-                                                       L"Space starts and stops it"}
+      {"Play", application ? std::vector<std::wstring>{L"Play the loop in time with the tempo in the header",
+                                                       L"Click again to start and stop it"}
                            : std::vector<std::wstring>{L"Play the loop synchronised with the host transport"}},
       {"ExportSlice", {L"Export individual slices as audio", L"Click to Export to Folder"}},
       {"AsgnMngr", {application ? L"Assign MIDI Controllers to the controls"

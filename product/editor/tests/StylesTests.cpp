@@ -203,7 +203,7 @@ TEST(KerfHints, HoldFiftyThreeEntriesInOrder) {
   EXPECT_EQ(hints->Find(Key32("Poly")), nullptr);
 }
 
-TEST(KerfHints, ThePlayModeStepSpeaksOfTheHostInThePlugInsAndOfTheTransportInTheApplication) {
+TEST(KerfHints, ThePlayModeStepSpeaksOfTheHostInThePlugInsAndOfTheHeadersTempoInTheApplication) {
   std::ifstream file(KERF_EDITOR_RESOURCES "/kerf-hints.txt");
   std::stringstream text;
   text << file.rdbuf();
@@ -212,7 +212,8 @@ TEST(KerfHints, ThePlayModeStepSpeaksOfTheHostInThePlugInsAndOfTheTransportInThe
     unsigned char deliverable;
     std::vector<std::wstring> lines;
   } cases[] = {
-      {Vantor::System::kApplicationStandalone, {L"Play the loop in time with the transport", L"Space starts and stops it"}},
+      {Vantor::System::kApplicationStandalone,
+       {L"Play the loop in time with the tempo in the header", L"Click again to start and stop it"}},
       {Vantor::System::kApplicationVST, {L"Play the loop synchronised with the host transport"}},
       {Vantor::System::kApplicationAudioUnit, {L"Play the loop synchronised with the host transport"}},
   };
