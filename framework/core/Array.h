@@ -19,6 +19,8 @@ namespace Vantor {
 template <class T>
 class Array : public Detail::ArrayCore {
  public:
+  /// Moves as its bytes: nothing points into the array itself, only at its buffer.
+  static constexpr bool kTriviallyRelocatable = true;
   static constexpr bool kIsString = Detail::kIsCharacter<T>;
   /// Room kept behind the last element for the terminator.
   static constexpr unsigned int kExtra = kIsString ? 1 : 0;

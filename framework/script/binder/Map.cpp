@@ -72,7 +72,9 @@ void RegisterInstance(TBindings& environment, CStringView name, const Type& key,
         Describe(registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&Map::opSet), type->nameSpace, "opSet",
                                            ExternalFunction::Standard, none, ViewOf(stored), {}, ViewOf(payload)),
                  kSet);
-    const bool word = value.dataSize == value.size && (value.size == 4 || value.size == 8);
+    // The word entries move the whole slot: the entries' value size (the default's length) must fill it.
+    const bool word = value.dataSize == value.size && defaults.GetSize() == value.size &&
+                      (value.size == 4 || value.size == 8);
     const_cast<ExternalFunction&>(get).direct =
         !word ? &Map::Get : value.size == 4 ? &Map::template GetWord<4> : &Map::template GetWord<8>;
     const_cast<ExternalFunction&>(set).direct =

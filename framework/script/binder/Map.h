@@ -1,13 +1,14 @@
 #pragma once
 
-#include "framework/core/ChunkedSequence.h"
 #include "framework/core/Decoder.h"
 #include "framework/core/Encoder.h"
+#include "framework/core/HashIndexedMap.h"
+#include "framework/core/HashIndexedMapCore.h"
 #include "framework/script/Circular.h"
 #include "framework/script/Unaligned.h"
 #include "framework/script/binder/Bind.h"
-#include "framework/script/binder/MapValue.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -15,8 +16,8 @@
 // "Map": entries sorted by an unsigned 32- or 64-bit key, the raw bits of a
 // key value of size class 4 or 8 (Int32 -1 sorts after 5; 0.0 and -0.0 are
 // two keys). Object maps hold counted references, value maps the value's
-// bytes. Both belong to the context that made them and never cross to
-// another.
+// bytes, value size bytes each inside the entries. Both belong to the
+// context that made them and never cross to another.
 //
 // Byte form, little-endian, without tag, version or length:
 //
@@ -40,35 +41,37 @@ bool EncodeEntryCount(unsigned int count, Data::Encoder& encoder);
 /// than 3 bytes remain.
 bool DecodeEntryCount(Data::Decoder& decoder, unsigned int& count) noexcept;
 
-/// The entries and the parts every map shares: its own class record, the
-/// creating context's id and, when kTracked, the link into that context's
-/// tracking list.
-template <class K, class V, bool kTracked>
-class AbstractMap : public Object,
-                    public std::conditional_t<kTracked, Circular, Untracked>,
-                    public ChunkedSequence<K, V> {
+/// The entries (E, a HashIndexedMap or its byte-valued core, keyed by K)
+/// and the parts every map shares: its own class record, the creating
+/// context's id and, when kTracked, the link into that context's tracking
+/// list.
+template <class K, class E, bool kTracked>
+class AbstractMap : public Object, public std::conditional_t<kTracked, Circular, Untracked> {
  public:
   using Key = K;
-  using Entries = ChunkedSequence<K, V>;
+  using Entries = E;
   /// Counted on the thread of its context alone.
   static constexpr bool kPlainCounting = true;
   static constexpr unsigned int kKeySize = sizeof(K);
   static_assert(kKeySize == 4 || kKeySize == 8);
 
-  AbstractMap(Context& context, const ObjectClass& objectClass)
-      : Tracking(context, *this), mClass(&objectClass) {
+  /// entries: what the entries are made from.
+  template <class... EntriesArg>
+  AbstractMap(Context& context, const ObjectClass& objectClass, EntriesArg&&... entries)
+      : Tracking(context, *this), mClass(&objectClass), mEntries(std::forward<EntriesArg>(entries)...) {
     SetOwner(context.GetId());
   }
 
   const ObjectClass& GetClass() const noexcept override { return *mClass; }
 
-  Entries& GetEntries() noexcept { return *this; }
-  const Entries& GetEntries() const noexcept { return *this; }
+  Entries& GetEntries() noexcept { return mEntries; }
+  const Entries& GetEntries() const noexcept { return mEntries; }
 
-  /// "Clear": every entry goes; the entries' room stays.
-  static void ClearAll(AbstractMap& map) noexcept { map.Entries::Clear(); }
+  /// "Clear": every entry goes, the values released in ascending key order;
+  /// the entries' room stays.
+  static void ClearAll(AbstractMap& map) noexcept { map.mEntries.Clear(); }
   /// "Clear" of a key: its entry goes, if it has one.
-  static void Clear(AbstractMap& map, K key) noexcept { map.Entries::Erase(key); }
+  static void Clear(AbstractMap& map, K key) noexcept { map.mEntries.Erase(key); }
 
  protected:
   /// The key at the decoder's cursor, not consumed; false when it is not
@@ -83,6 +86,7 @@ class AbstractMap : public Object,
   using Tracking = std::conditional_t<kTracked, Circular, Untracked>;
 
   const ObjectClass* mClass;
+  Entries mEntries;
 };
 
 /// A map to objects of one type: a missing key reads as that type's null
@@ -90,8 +94,8 @@ class AbstractMap : public Object,
 /// tracked kind (values of a type not flagged non-circular) drops its
 /// entries when its context ends, which breaks cycles through it.
 template <class K, bool kTracked>
-class ObjectMap final : public AbstractMap<K, Reference<Object, true>, kTracked> {
-  using Base = AbstractMap<K, Reference<Object, true>, kTracked>;
+class ObjectMap final : public AbstractMap<K, HashIndexedMap<K, Reference<Object, true>>, kTracked> {
+  using Base = AbstractMap<K, HashIndexedMap<K, Reference<Object, true>>, kTracked>;
 
  public:
   /// The map type's default bytes: the value type record's address.
@@ -189,16 +193,18 @@ Reference<Object> ObjectMap<K, kTracked>::Serializer::Decode(Context& context, c
 }
 
 /// A map to plain values of one value size: a missing key reads as the
-/// type's default value. Entries hold the value-size bytes; the stack
-/// carries a value in its type's size class, which is larger for a script
-/// structure, so the natives pad and drop the bytes between the two.
+/// type's default value. Each entry holds the value-size bytes (the length
+/// of the default); the stack carries a value in its type's size class,
+/// which is larger for a script structure, so the natives pad and drop the
+/// bytes between the two.
 template <class K>
-class ValueMap final : public AbstractMap<K, MapValue, false> {
-  using Base = AbstractMap<K, MapValue, false>;
+class ValueMap final : public AbstractMap<K, Vantor::Detail::HashIndexedMapCore<K>, false> {
+  using Base = AbstractMap<K, Vantor::Detail::HashIndexedMapCore<K>, false>;
 
  public:
   /// The default value: a copy of the map type's default bytes.
-  ValueMap(Context& context, const Type& mapType) : Base(context, *mapType.objectClass) {
+  ValueMap(Context& context, const Type& mapType)
+      : Base(context, *mapType.objectClass, mapType.defaultValue.GetSize()) {
     mDefault.Reserve(mapType.defaultValue.GetSize());
     mDefault.Append(mapType.defaultValue.GetView());
   }
@@ -220,9 +226,8 @@ class ValueMap final : public AbstractMap<K, MapValue, false> {
     AssertResultRoom(stack, function.result.type->size);
     stack.SetSizeForOverwrite(static_cast<unsigned int>(Get(function, top) - stack.GetData()));
   }
-  /// "opSet" (raw): the value size n in the function data; value, key and
-  /// map off the stack; the entry holds the value's first n bytes, in the
-  /// room it has when that is large enough.
+  /// "opSet" (raw): value, key and map off the stack; the entry holds the
+  /// value's first value-size bytes.
   static void opSet(const ExternalFunction& function, Context& context) {
     ValueStack& stack = context.GetStack();
     stack.SetSizeForOverwrite(static_cast<unsigned int>(Set(function, stack.GetData() + stack.GetSize()) - stack.GetData()));
@@ -234,21 +239,34 @@ class ValueMap final : public AbstractMap<K, MapValue, false> {
     return Fetch(top, function.result.type->size);
   }
   static unsigned char* Set(const ExternalFunction& function, unsigned char* top) noexcept {
-    std::uint32_t size = 0;
-    std::memcpy(&size, function.payload.GetData(), sizeof(size));
-    return Store(top, function.parameters[2].type->size, size);
+    return Store(top, function.parameters[2].type->size);
   }
 
-  /// Get and Set for values that fill their stack slot of kSize (4 or 8)
-  /// bytes, Int32 and Float32 among them: the same bytes moved, the sizes
-  /// known before the function records are read.
+  /// Get and Set for values whose value size fills their stack slot of
+  /// kSize (4 or 8) bytes, Int32 and Float32 among them: the same bytes
+  /// moved, the sizes known before the function records are read.
   template <unsigned int kSize>
   static unsigned char* GetWord(const ExternalFunction&, unsigned char* top) noexcept {
-    return Fetch(top, kSize);
+    const K key = Load<K>(top - sizeof(K));
+    unsigned char* at = top - sizeof(K) - sizeof(Object*);
+    Object* object = Load<Object*>(at);
+    const auto& map = static_cast<const ValueMap&>(*object);
+    VANTOR_ASSERT(map.GetEntries().GetValueSize() == kSize);
+    std::memcpy(at, map.GetEntries().SearchValue(key, map.mDefault.GetData()), kSize);
+    object->ReleaseSingleThread();
+    return at + kSize;
   }
   template <unsigned int kSize>
   static unsigned char* SetWord(const ExternalFunction&, unsigned char* top) noexcept {
-    return Store(top, kSize, kSize);
+    const unsigned char* value = top - kSize;
+    const K key = Load<K>(value - sizeof(K));
+    unsigned char* at = top - kSize - sizeof(K) - sizeof(Object*);
+    Object* object = Load<Object*>(at);
+    auto& entries = static_cast<ValueMap&>(*object).GetEntries();
+    VANTOR_ASSERT(entries.GetValueSize() == kSize);
+    std::memcpy(entries.Retrieve(key), value, kSize);
+    object->ReleaseSingleThread();
+    return at;
   }
 
   struct Serializer {
@@ -260,41 +278,35 @@ class ValueMap final : public AbstractMap<K, MapValue, false> {
 
  private:
   /// The value of the key on top (the map below it) in a stack slot of
-  /// slot bytes where the map was; the map's count given back.
-  [[gnu::always_inline]] static unsigned char* Fetch(unsigned char* top, unsigned int slot) noexcept {
+  /// slot bytes where the map was, padded with zeros; the map's count given
+  /// back.
+  static unsigned char* Fetch(unsigned char* top, unsigned int slot) noexcept {
     const K key = Load<K>(top - sizeof(K));
     unsigned char* at = top - sizeof(K) - sizeof(Object*);
     Object* object = Load<Object*>(at);
-    auto& map = static_cast<ValueMap&>(*object);
-    if (const MapValue* found = map.GetEntries().SearchValue(key, nullptr))
-      WriteValue(at, found->GetData(), found->GetSize(), slot);
-    else
-      WriteValue(at, map.mDefault.GetData(), map.mDefault.GetSize(), slot);
+    const auto& map = static_cast<const ValueMap&>(*object);
+    const unsigned int size = std::min(map.GetEntries().GetValueSize(), slot);
+    if (size) std::memcpy(at, map.GetEntries().SearchValue(key, map.mDefault.GetData()), size);
+    if (slot > size) std::memset(at + size, 0, slot - size);
     object->ReleaseSingleThread();
     return at + slot;
   }
   /// The value in the top slot of slot bytes (key and map below it) stored
-  /// as its first size bytes, in the room the entry has when large enough;
-  /// the map's count given back.
-  [[gnu::always_inline]] static unsigned char* Store(unsigned char* top, unsigned int slot, unsigned int size) noexcept {
+  /// as its first value-size bytes; the map's count given back.
+  static unsigned char* Store(unsigned char* top, unsigned int slot) noexcept {
     const unsigned char* value = top - slot;
     const K key = Load<K>(value - sizeof(K));
     unsigned char* at = top - slot - sizeof(K) - sizeof(Object*);
     Object* object = Load<Object*>(at);
-    MapValue& entry = static_cast<ValueMap&>(*object).GetEntries().Retrieve(key);
-    entry.SetSizeForOverwrite(size);
-    std::memcpy(entry.GetData(), value, size < slot ? size : slot);
+    auto& entries = static_cast<ValueMap&>(*object).GetEntries();
+    const unsigned int size = entries.GetValueSize();
+    unsigned char* entry = entries.Retrieve(key);
+    // A slot is never narrower than its value; zeros keep an entry whole if one were.
+    const unsigned int copied = std::min(size, slot);
+    if (copied) std::memcpy(entry, value, copied);
+    if (size > copied) std::memset(entry + copied, 0, size - copied);
     object->ReleaseSingleThread();
     return at;
-  }
-  /// count bytes at at, then zeros up to the stack's size class of the value.
-  static void WriteValue(unsigned char* at, const unsigned char* bytes, unsigned int count, unsigned int slot) noexcept {
-    // The values of Int32, Float32, Key32 and 8-byte types, without a call.
-    if (count == slot && slot == 4) return std::memcpy(at, bytes, 4), void();
-    if (count == slot && slot == 8) return std::memcpy(at, bytes, 8), void();
-    const unsigned int size = count < slot ? count : slot;
-    if (size) std::memcpy(at, bytes, size);
-    if (slot > size) std::memset(at + size, 0, slot - size);
   }
 
   Array<unsigned char> mDefault;
@@ -302,11 +314,11 @@ class ValueMap final : public AbstractMap<K, MapValue, false> {
 
 template <class K>
 void ValueMap<K>::Serializer::Encode(const Type&, const Object& object, Data::Encoder& encoder) {
-  const auto& map = static_cast<const ValueMap&>(object);
-  if (!EncodeEntryCount(map.GetEntries().GetSize(), encoder)) return;
-  for (const auto& entry : map.GetEntries()) {
+  const auto& entries = static_cast<const ValueMap&>(object).GetEntries();
+  if (!EncodeEntryCount(entries.GetSize(), encoder)) return;
+  for (const auto& entry : entries) {
     encoder.Write(&entry.key, sizeof(K));
-    encoder.Write(entry.value.GetData(), entry.value.GetSize());
+    encoder.Write(entry.value, entries.GetValueSize());
   }
 }
 
@@ -317,7 +329,7 @@ Reference<Object> ValueMap<K>::Serializer::Decode(Context&, const Type&, Object&
   Reference<Object> result(&map);
   unsigned int count = 0;
   if (!DecodeEntryCount(decoder, count)) return result;
-  const std::size_t size = map.mDefault.GetSize();
+  const std::size_t size = map.GetEntries().GetValueSize();
   if (count * (sizeof(K) + size) > decoder.GetRemaining()) return result;
   for (unsigned int i = 0; i < count; ++i) {
     K key;
@@ -326,9 +338,7 @@ Reference<Object> ValueMap<K>::Serializer::Decode(Context&, const Type&, Object&
       return result;
     }
     decoder.Skip(sizeof(K));
-    MapValue& value = *map.GetEntries().Push(key);
-    value.SetSizeForOverwrite(static_cast<unsigned int>(size));
-    decoder.Read(value.GetData(), size);
+    decoder.Read(map.GetEntries().Push(key), size);
   }
   return result;
 }

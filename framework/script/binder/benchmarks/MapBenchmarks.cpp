@@ -8,8 +8,8 @@
 
 // A script filling a Map@(Int32, Int32) with n entries and then reading each
 // back, against Lua 5.4 doing the same with a table. Keys come in ascending
-// order, or scrambled as (i * 7919) mod n, where every insert into the sorted
-// entry array shifts the later entries.
+// order (a run of consecutive keys, which Lua keeps in its array part), or
+// scrambled as (i * 7919) mod n (through the map's index and Lua's hash).
 
 namespace Vantor::VM::Detail {
 namespace {

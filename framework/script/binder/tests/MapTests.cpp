@@ -4,11 +4,13 @@
 #include "framework/script/tests/PythonStruct.h"
 #include "framework/testing/AudioThreadCounter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace Vantor::VM::Detail {
 namespace {
@@ -257,6 +259,72 @@ TEST_F(MapTest, LookupsAndOverwritesNeitherAllocateNorLock) {
   EXPECT_EQ(Objects(*objectMap).GetEntries().GetSize(), 32u);
 }
 
+/// An object that records its number when it ends.
+class Recorder final : public Object {
+ public:
+  Recorder(std::vector<int>& log, int number) noexcept : mLog(log), mNumber(number) {}
+  ~Recorder() override { mLog.push_back(mNumber); }
+
+ private:
+  std::vector<int>& mLog;
+  int mNumber;
+};
+
+// A script reads a map's values in ascending key order; "Clear" and the
+// map's end gave them back in the order they came, so a value's release
+// (a script object's last count) came in another order than the reads.
+TEST_F(MapTest, ClearAndTheMapsEndReleaseObjectValuesInAscendingKeyOrder) {
+  const Type* type = Map(Int32(), Box());
+  Context& context = NewContext();
+  // -1 is the largest key; 7919 scrambles 0..299.
+  std::vector<int> keys = {5, -1, 2};
+  for (int i = 0; i < 300; ++i) keys.push_back(10 + i * 7919 % 300);
+  std::vector<int> ascending = keys;
+  std::sort(ascending.begin(), ascending.end(),
+            [](int a, int b) { return static_cast<unsigned int>(a) < static_cast<unsigned int>(b); });
+  for (const bool clear : {true, false}) {
+    std::vector<int> log;
+    {
+      Reference<Object> map = type->factory(context, *type);
+      for (const int key : keys) SetObject(type, *map, static_cast<unsigned int>(key), *new (Heap{}) Recorder(log, key));
+      ASSERT_TRUE(log.empty()) << "the map holds the only counts";
+      if (clear) {
+        Clear(type, *map);
+        EXPECT_EQ(log, ascending) << "Clear";
+        EXPECT_EQ(map->GetRetainCount(), 1u);
+        log.clear();
+        for (const int key : {9, 4}) SetObject(type, *map, static_cast<unsigned int>(key), *new (Heap{}) Recorder(log, key));
+      }
+    }
+    const std::vector<int> released = clear ? std::vector<int>{4, 9} : ascending;
+    EXPECT_EQ(log, released) << "the map's end";
+  }
+}
+
+// The bytes of a value of any size lie inside the entries: a map of
+// 16-byte structures takes its chunks and lists, no block per entry.
+TEST_F(MapTest, StructureValuesTakeNoBlockOfTheirOwn) {
+  const Type* type = Map(Int32(), ValueType(7306, "Sixteen", 16));
+  Context& context = NewContext();
+  Reference<Object> map = type->factory(context, *type);
+  const unsigned int live = Vantor::Detail::GetGlobalAllocator().GetAllocationCount();
+  ValueStack& stack = context.GetStack();
+  const ExternalFunction& set = *Find(type, "opSet", 3);
+  for (unsigned int key = 0; key < 1000; ++key) {
+    PushObject(*map);
+    Push(stack, key * 3);
+    for (unsigned int word = 0; word < 4; ++word) Push(stack, key + word);
+    Call(set);
+  }
+  EXPECT_LE(Vantor::Detail::GetGlobalAllocator().GetAllocationCount(), live + 1000 / 64)
+      << "1,000 entries of 16 bytes in a few chunks";
+  PushObject(*map);
+  Push(stack, 999u * 3);
+  Call(*Find(type, "opGet", 2));
+  for (unsigned int word = 4; word-- > 0;) EXPECT_EQ(Pop<unsigned int>(stack), 999 + word);
+  EXPECT_EQ(Values(*map).GetEntries().GetSize(), 1000u);
+}
+
 TEST_F(MapTest, AValueReadStaysInTheRoomKeptForTheResult) {
   // 16 bytes pushed for the 12 of map and key taken: 4 more than the arguments held.
   const Type* type = Map(Int32(), ValueType(7304, "Sixteen", 16));
@@ -308,11 +376,11 @@ TEST_F(MapTest, ValueEntriesTakeKeyWidthAndValueSizeBytes) {
   const Type* broad = Map(wide, Registry().GetUInt8());
   Context& context = NewContext();
   Reference<Object> bytes = narrow->factory(context, *narrow);
-  Values(*bytes).GetEntries().Retrieve(2u).Append(Byte{9});
-  Values(*bytes).GetEntries().Retrieve(1u).Append(Byte{8});
+  *Values(*bytes).GetEntries().Retrieve(2u) = 9;
+  *Values(*bytes).GetEntries().Retrieve(1u) = 8;
   EXPECT_EQ(Encoded(narrow, *bytes), Packed("<HIBIB", "2, 1, 8, 2, 9"));
   Reference<Object> longs = broad->factory(context, *broad);
-  static_cast<ValueMap<unsigned long long>&>(*longs).GetEntries().Retrieve(1ull << 40).Append(Byte{3});
+  *static_cast<ValueMap<unsigned long long>&>(*longs).GetEntries().Retrieve(1ull << 40) = 3;
   EXPECT_EQ(Encoded(broad, *longs), Packed("<HQB", "1, 1 << 40, 3"));
   EXPECT_EQ(Encoded(broad, *longs).size(), 2u + 9);
 }
@@ -388,7 +456,7 @@ TEST_F(MapTest, MoreEntriesThanTheCountHoldsFailTheEncoder) {
   Context& context = NewContext();
   Reference<Object> map = type->factory(context, *type);
   auto& entries = Values(*map).GetEntries();
-  for (unsigned int key = 0; key < 0x10000; ++key) entries.Push(key, Array<Byte>(1));
+  for (unsigned int key = 0; key < 0x10000; ++key) *entries.Push(key) = 0;
   Array<Byte> bytes;
   Data::Encoder encoder(bytes);
   type->encode(*type, *map, encoder);
