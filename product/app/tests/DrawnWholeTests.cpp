@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -249,6 +250,33 @@ TEST_F(DrawnWholeTest, WithOneTwoAndTheMostModulatorsEveryRowIsWholeInsideTheWin
   EXPECT_GE(ShownRows(view), 1u) << "the last page";
   Note(window, "the last page", faults);
   EXPECT_EQ(faults, std::vector<std::string>());
+}
+
+// Ctrl+W's sizes left a black band under the page that cannot grow taller, and sent 1920 x 1080 past the
+// screen.
+TEST_F(DrawnWholeTest, AtEveryCtrlWSizeThePageFillsTheWindowAcrossAndStandsInItsMiddleOnItsOwnColour) {
+  Plexa::MainViewImpl& view = OpenAt(ORV::kDefaultStyleSheetScale);
+  EnableFeatures({"ScreenCapture"});
+  GLX::Window& window = static_cast<GLX::Window&>(view.GetWindow());
+  const GLX::Size own = view.GetLayoutData().measured_size;
+  const Vantor::System::Colour& colour = window.GetBackgroundColour();
+  EXPECT_GT(colour.red, 0.0f) << "the view's colour, not black";
+  std::vector<std::string> faults;
+  for (int step = 0; step < 3; ++step) {
+    ASSERT_TRUE(Press(view, Vantor::System::kKeyW, 8));
+    Settle();
+    const GLX::Rect& frame = window.GetRect();
+    const GLX::Rect shown = GLX::GetAbsRect(view);
+    const std::string size = std::to_string(static_cast<int>(frame.width)) + " x " +
+                             std::to_string(static_cast<int>(frame.height));
+    EXPECT_EQ(shown.x, 0.0f) << size;
+    EXPECT_EQ(shown.width, frame.width) << size << ": the page fills the window across";
+    EXPECT_NEAR(shown.height, own.height, 0.5f) << size;
+    EXPECT_NEAR(shown.y, std::floor((frame.height - own.height) / 2), 0.5f) << size << ": in its middle";
+    Note(window, size, faults);
+  }
+  EXPECT_EQ(faults, std::vector<std::string>());
+  EnableFeatures({});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "product/editor/ExportButtonPrivate.h"
 #include "product/editor/ExportRender.h"
 #include "product/editor/tests/PageTesting.h"
+#include "shell/tests/NotificationTexts.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
 #include "shell/Notifications.h"
@@ -234,13 +235,8 @@ class ExportTest : public PageTest {
 /// The texts the strip's window shows as notifications.
 Lines Notices(ExportButton& strip) {
   Lines texts;
-  GLX::Object& host = ORV::GetNotificationHost(strip);
-  for (GLX::Core::Object* child = host.GetLast(); child; child = child->GetPrevious()) {
-    if (!child->IsA<ORV::Notifications>()) continue;
-    GLX::Object& list = static_cast<ORV::Notifications*>(child)->GetList();
-    for (GLX::Core::Object* row = list.GetLast(); row; row = row->GetPrevious())
-      texts.push_back(Narrow(GLX::GetText(static_cast<GLX::Object&>(*row->GetLast()), Key32())));
-  }
+  for (const std::wstring& text : ORV::Testing::NotificationTexts(ORV::GetNotificationHost(strip)))
+    texts.push_back(Narrow(Vantor::WString(text.c_str())));
   return texts;
 }
 
