@@ -67,7 +67,7 @@ ICONS = [
     ("add", 20, [fill("2,12"), fill("12,2")]),
     *[(name, 24, arrow(name, rotate)) for name, rotate in ARROWS],
     # A speaker: its box, its cone widening to the right, one sound wave at its right.
-    ("audition", 20, [fill("4,6", offset="-5,0"), tri("6,12", "left", offset="-1,0"), ring("2", start="0.875",
+    ("audition", 20, [fill("4,6", offset="-5,0"), tri("6,12", "left", offset="-1,0"), ring("2", start="0.625",
                                                                                       sweep="0.25")]),
     ("back", 20, [tri("6,10", "left", offset="-3,0"), fill("8,2", offset="2,0")]),
     ("browse", 20, [dict(type="Border", indent="3,4"), fill("2,12", offset="-3,0")]),
