@@ -110,7 +110,8 @@ void ExportButton::Private::Notify(ExportButton& control, Vantor::WStringView te
 }
 
 void ExportButton::Private::Announce(ExportButton& control, Vantor::WStringView text) {
-  ORV::ShowNotification(ORV::GetNotificationHost(control), text, kStageKey);
+  // Over the page, where the editor's other news shows.
+  ORV::ShowNotification(control.mEditor, text, kStageKey);
 }
 
 }  // namespace Kerf::Editor

@@ -26,7 +26,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -239,6 +238,12 @@ Lines Notices(ExportButton& strip) {
     texts.push_back(Narrow(Vantor::WString(text.c_str())));
   return texts;
 }
+/// The stages of drag exports the page shows.
+Lines Stages(OpenPage& page) {
+  Lines texts;
+  for (const std::wstring& text : ORV::Testing::NotificationTexts(page)) texts.push_back(Narrow(Vantor::WString(text.c_str())));
+  return texts;
+}
 
 TEST_F(ExportTest, TheStripHoldsItsButtonsInOrderWithTheirHintsAndThePointingHand) {
   OpenPage& page = NewPage();
@@ -375,7 +380,7 @@ TEST_F(ExportTest, TheMidiDragFileOfAnUnsavedPresetIsKerfMidRewrittenByEachDrag)
   OpenPage& page = QuarterPage();
   const std::string path = Narrow(page.GetTempFolder()) + "Kerf.mid";
   Gesture(Strip(page), Strip(page).GetMidiButton(), 2.0f, 1.0f);
-  EXPECT_EQ(Notices(Strip(page)), Lines{"MIDI file ready for drag-drop"});
+  EXPECT_EQ(Stages(page), Lines{"MIDI file ready for drag-drop"});
   ASSERT_TRUE(std::filesystem::exists(path));
   EXPECT_TRUE(mZenity->Runs().empty()) << "the release after a drag opens no dialog";
   std::filesystem::resize_file(path, 0);
@@ -394,7 +399,7 @@ TEST_F(ExportTest, SlicesAreNamedAfterTheSampleAndTheirOrderAndRenderedAtTheChos
   mZenity->Script({folder, folder});
   Click(Strip(page), Strip(page).GetSliceButton());
   ASSERT_TRUE(Rendered(Strip(page)));
-  EXPECT_TRUE(Notices(Strip(page)).empty()) << "a click export shows no drag stage";
+  EXPECT_TRUE(Stages(page).empty()) << "a click export shows no drag stage";
   const std::string names[] = {"Beat Slice 01.wav", "Beat Slice 09.wav", "Beat Slice 100.wav"};
   for (const std::string& name : names) {
     const std::string path = folder + "/" + name;
@@ -528,8 +533,7 @@ TEST_F(ExportTest, AnExportWhoseFileCannotBeWrittenSaysSoAndDragsNothing) {
   Gesture(Strip(page), Strip(page).GetLoopButton(), 3.0f, 0.0f);
   EXPECT_EQ(Notices(Strip(page)),
             (Lines{"The MIDI file could not be written", "The drag-drop render folder could not be written"}));
-  const Lines shown = Notices(Strip(page));
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), "Rendering, hold mouse button..."), 0) << "no render began";
+  EXPECT_TRUE(Stages(page).empty()) << "no render began";
 }
 
 TEST_F(ExportTest, ADragOfTheLoopMakesItsEmptyFileThenRendersIt) {
@@ -543,12 +547,12 @@ TEST_F(ExportTest, ADragOfTheLoopMakesItsEmptyFileThenRendersIt) {
   if (!played) {
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
   }
-  const Lines rendering = Notices(Strip(page));
+  const Lines rendering = Stages(page);
   EXPECT_TRUE(rendering == Lines{"Rendering, hold mouse button..."} || (played && rendering == Lines{"Files ready for drag-drop"}))
       << rendering.size();
   ASSERT_TRUE(Rendered(Strip(page)));
   // Both stood in the list at once.
-  EXPECT_EQ(Notices(Strip(page)), Lines{"Files ready for drag-drop"}) << "the last stage in place of the first";
+  EXPECT_EQ(Stages(page), Lines{"Files ready for drag-drop"}) << "the last stage in place of the first";
   EXPECT_EQ(First("soxi -s '" + path + "'"), "88200");
   EXPECT_TRUE(mZenity->Runs().empty()) << "the release after the drag exports nothing more";
   // A second drag in the same minute: the same folder, the file made anew.
@@ -647,7 +651,7 @@ TEST_F(ExportTest, ALoopDraggedOutWithThePointerDropsItsFileOnAnotherWindow) {
   EXPECT_TRUE(dropped == mExports + minute + "/Kerf.wav" || dropped == mExports + later + "/Kerf.wav") << dropped;
   EXPECT_TRUE(recorder->existed[0]);
   ASSERT_TRUE(Rendered(Strip(page)));
-  EXPECT_EQ(Notices(Strip(page)), Lines{"Files ready for drag-drop"});
+  EXPECT_EQ(Stages(page), Lines{"Files ready for drag-drop"});
   EXPECT_EQ(First("soxi -s '" + dropped + "'"), "88200") << "4 beats at 2 beats a second";
   std::string info;
   for (const std::string& line : Output("sndfile-info '" + dropped + "'")) info += line + "\n";
