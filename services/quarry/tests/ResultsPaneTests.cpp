@@ -130,7 +130,7 @@ TEST_F(ResultsPaneTest, AnExtensionsItemFactoryTakesThePlaceOfTheTextItems) {
   EXPECT_EQ(&CreateItem(1), mine.Get());
 }
 
-TEST_F(ResultsPaneTest, TheCountLabelSaysItemsEvenForOneRow) {
+TEST_F(ResultsPaneTest, TheCountLabelTakesTheSingularForOneRow) {
   const struct {
     std::vector<ViewRow> rows;
     const wchar_t* text;
