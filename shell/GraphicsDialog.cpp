@@ -110,7 +110,9 @@ void GraphicsDialog::OnUpdate() {
 bool GraphicsDialog::OnMessage(Object& source, GLX::Msg& msg) {
   if (GLX::Menu* menu = GLX::GetPopupMenu(msg)) {
     if (&source == &mSize) {
-      for (const StyleSheetSize& size : kStyleSheetSizes) menu->AddItem(size.name, GLX::Text::kClipNone);
+      const float scale = GetStyleSheetScale(ProductID(), kDefaultStyleSheetScale);
+      for (const StyleSheetSize& size : kStyleSheetSizes)
+        GLX::Select(menu->AddItem(size.name, GLX::Text::kClipNone), size.scale == scale);
       GLX::SetOnMenuSelect(*menu, [](Object&, unsigned int index) {
         if (index < std::size(kStyleSheetSizes)) SetStyleSheetScale(ProductID(), kStyleSheetSizes[index].scale);
       });

@@ -110,8 +110,15 @@ Notifications::Notifications(GLX::Style& style)
 
 Notifications::~Notifications() = default;
 
-void Notifications::AddItem(WStringView text) {
+void Notifications::AddItem(WStringView text, Key32 key) {
+  if (!key.IsEmpty())
+    for (GLX::Core::Object* shown = mList->GetFirst(); shown; shown = shown->GetNext())
+      if (static_cast<GLX::Object*>(shown)->GetID() == key) {
+        shown->Detach();
+        break;
+      }
   GLX::Object& row = MakeColumn();
+  row.SetID(key);
   row.SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationNear);
   GLX::Object& shown = *new (Vantor::Heap{}) GLX::Object();
   shown.SetStyle(*mItemStyle);
@@ -146,18 +153,18 @@ bool EmitNotification(GLX::Object& source, WStringView text, Key32 key) {
   return GLX::Event::Emit(source, kNotification, std::move(data));
 }
 
-void ShowNotification(GLX::Object& host, WStringView text, GLX::Style& sheet) {
+void ShowNotification(GLX::Object& host, WStringView text, GLX::Style& sheet, Key32 key) {
   Notifications* list = FindNotifications(host);
   if (!list) {
     list = new (Vantor::Heap{}) Notifications(sheet.QueryChildByID(kNotificationsStyle, NullStyle()));
     list->SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFit, GLX::kOrientationFit);
     list->SetParent(host);
   }
-  list->AddItem(text);
+  list->AddItem(text, key);
 }
 
-void ShowNotification(GLX::Object& host, WStringView text) {
-  ShowNotification(host, text, Graphics::Exists() ? *graphics->sheet : NullStyle());
+void ShowNotification(GLX::Object& host, WStringView text, Key32 key) {
+  ShowNotification(host, text, Graphics::Exists() ? *graphics->sheet : NullStyle(), key);
 }
 
 GLX::Object& GetNotificationHost(GLX::Object& source) {

@@ -33,8 +33,9 @@ class Notifications final : public Vantor::GLX::Object {
   explicit Notifications(Vantor::GLX::Style& style);
   ~Notifications() override;
 
-  /// A row showing text, from its first frame on its own timing.
-  void AddItem(Vantor::WStringView text);
+  /// A row showing text, from its first frame on its own timing; a row of a
+  /// key, not empty, takes the place of the row of that key still shown.
+  void AddItem(Vantor::WStringView text, Vantor::Key32 key = Vantor::Key32());
   /// The rows, first shown at index 0.
   Vantor::GLX::Object& GetList() const noexcept { return *mList; }
 
@@ -51,10 +52,12 @@ class Notifications final : public Vantor::GLX::Object {
 bool EmitNotification(Vantor::GLX::Object& source, Vantor::WStringView text, Vantor::Key32 key);
 
 /// Adds text to host's list of notifications, made from sheet's block
-/// "Notifications" when host has none.
-void ShowNotification(Vantor::GLX::Object& host, Vantor::WStringView text, Vantor::GLX::Style& sheet);
+/// "Notifications" when host has none; under a key, not empty, it replaces
+/// the notification of that key still shown (the stages of one job).
+void ShowNotification(Vantor::GLX::Object& host, Vantor::WStringView text, Vantor::GLX::Style& sheet,
+                      Vantor::Key32 key = Vantor::Key32());
 /// The same in the shell's look, or in the null style while none is alive.
-void ShowNotification(Vantor::GLX::Object& host, Vantor::WStringView text);
+void ShowNotification(Vantor::GLX::Object& host, Vantor::WStringView text, Vantor::Key32 key = Vantor::Key32());
 /// Where notifications about source show: its window's content, or source
 /// itself outside a window.
 Vantor::GLX::Object& GetNotificationHost(Vantor::GLX::Object& source);

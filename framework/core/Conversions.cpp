@@ -265,6 +265,13 @@ WString ToWString(unsigned long long value) { return UnsignedText(value, 0).ToSt
 WString ToWString(int value) { return SignedText(value, 0).ToString<wchar_t>(); }
 WString ToWString(long long value) { return SignedText(value, 0).ToString<wchar_t>(); }
 
+WString CountText(unsigned int count, WStringView one, WStringView many) {
+  WString text = ToWString(count);
+  text.Append(L' ');
+  text.Append(count == 1 ? one : many);
+  return text;
+}
+
 WString ToWString(unsigned int value, unsigned int minimumDigits) {
   return UnsignedText(value, minimumDigits).ToString<wchar_t>();
 }

@@ -59,6 +59,9 @@ WString ToWString(long long value, unsigned int minimumDigits);
 WString ToWString(float value, unsigned int decimals);
 WString ToWString(double value, unsigned int decimals);
 
+/// The decimal count and a space, then one when count is 1, else many: "1 item", "0 items".
+WString CountText(unsigned int count, WStringView one, WStringView many);
+
 /// The fixed-point text of ToCString(value, decimals) written into buffer,
 /// which holds size bytes including the terminating zero; nothing is
 /// allocated. The magnitude and the decimals are first clamped to what size

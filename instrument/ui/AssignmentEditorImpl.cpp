@@ -74,7 +74,7 @@ Headings ReadHeadings(Engine::Module& module) {
 GLX::Object& AddRow(GLX::Object& parent, StyleID style) {
   auto* row = new (Vantor::Heap{}) GLX::Object();
   row->SetStyle(StyleOf(style));
-  row->SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationNear);
+  row->SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
   row->SetParent(parent);
   return *row;
 }

@@ -64,6 +64,7 @@ class AssignmentEditorImpl final : public AssignmentEditor {
   std::uint32_t GetLastLearnedSource() const noexcept { return mLastLearned; }
   const Vantor::Reference<Engine::ParamAddress>& GetSelected() const noexcept { return mSelected; }
   Vantor::GLX::Tree& GetTree() const noexcept { return *mTree; }
+  Vantor::GLX::Object& GetHeader() const noexcept { return *mHeader; }
   Vantor::GLX::Object& GetFooter() const noexcept { return *mFooter; }
   Vantor::GLX::Button& GetFilter() const noexcept { return *mFilter; }
   /// The footer's buttons in the order of kButtonTexts.

@@ -46,11 +46,6 @@ Vantor::WString SizeText(unsigned int bytes) {
   return text;
 }
 
-Vantor::WString CountText(unsigned int items) {
-  Vantor::WString text = Vantor::ToWString(items);
-  text.Append(Vantor::WStringView(L" items"));
-  return text;
-}
 
 }  // namespace
 
@@ -101,7 +96,7 @@ void HistoryView::OnClock(float) {
 
 void HistoryView::OnUpdate() {
   const unsigned int items = mNetwork.GetNumItem();
-  GLX::SetText(*mCount, CountText(items), Vantor::Key32());
+  GLX::SetText(*mCount, Vantor::CountText(items, Vantor::WStringView(L"item", 4), Vantor::WStringView(L"items", 5)), Vantor::Key32());
   GLX::SetText(*mSize, SizeText(mNetwork.GetByteSize()), Vantor::Key32());
   GLX::Vector& list = GetList();
   const unsigned int offset = mNetwork.GetOffset();

@@ -13,6 +13,7 @@
 #include "instrument/engine/Callback.h"
 #include "instrument/ui/EditorHeader.h"
 #include "instrument/ui/EditorStyles.h"
+#include "instrument/ui/FrameworkStyle.h"
 #include "instrument/ui/Hint.h"
 #include "instrument/ui/Local.h"
 #include "instrument/ui/ViewTexts.h"
@@ -28,6 +29,9 @@ using Vantor::GLX::Object;
 namespace GLX = Vantor::GLX;
 
 using ButtonSetter = Vantor::Data::Detail::Setter<GLX::Button>;
+
+/// The framework sheet's block of the view itself.
+constexpr Vantor::Key32 kMainViewStyle{"MainView"};
 using NameSetter = Vantor::Data::Detail::Setter<Vantor::CString>;
 using CommandListener = Vantor::SignalListener<Vantor::Key32>;
 
@@ -200,6 +204,8 @@ void MainViewImpl::ConnectButtons() {
 }
 
 void MainViewImpl::SetStyles() {
+  // Its background colour is the window's, around a view that cannot grow to the window's size.
+  SetStyle(Detail::FrameworkStyle(kMainViewStyle));
   mBrowserPane.SetStyle(styles->Get(StyleID::kBrowser));
   mPaneSelector.SetStyle(styles->Get(StyleID::kBrowserSelector));
   mBrowserHeader.SetStyle(styles->Get(StyleID::kHeader));

@@ -102,10 +102,11 @@ class MainViewImpl final : public MainView {
   /// while it makes its video, nothing; otherwise a new recording started.
   void ToggleScreenRecorder();
   /// The window at width by width x 0.5625 (rounded), kept on the screen
-  /// that shows most of it: moved in only as far as it must.
+  /// that shows most of it: moved in only as far as it must, and no larger
+  /// than the screen, which a notification then says.
   void SetWindowSize(int width);
-  /// window moved onto screen as little as it can be; on an axis where it
-  /// is longer than the screen, to the screen's near edge.
+  /// window moved onto screen as little as it can be, and on an axis where
+  /// it is longer than the screen, as long as the screen from its near edge.
   static Vantor::GLX::Rect KeepOnScreen(const Vantor::GLX::Rect& window, const Vantor::GLX::Rect& screen) noexcept;
   /// Asks for a sound pack and installs it, showing the file browser.
   void InstallSoundpack();
@@ -160,8 +161,12 @@ class MainViewImpl final : public MainView {
   void InstallDroppedSoundPacks(Vantor::GLX::Msg& msg);
   /// The pane browser button's and F8's toggle, animated while animations are on and the window may be resized.
   void ToggleBrowserPane();
-  /// Ctrl+W: 1920 x 1080 from exactly 1280 x 720, else 1280 x 720.
+  /// Ctrl+W: the window's own size (what the view measures), then 1280 x
+  /// 720, then 1920 x 1080, then its own size again; from any other size,
+  /// its own.
   void ToggleWindowSize();
+  /// The window sized to what the view measures.
+  void FitWindow();
   void AddScreenCaptureItems(Vantor::GLX::Menu& menu);
   void AddPlayerModeItem(Vantor::GLX::Menu& menu);
   void OnSessionNotification(unsigned int code);

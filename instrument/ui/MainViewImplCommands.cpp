@@ -1,13 +1,18 @@
 #include "framework/core/Dynamic.h"
 #include "framework/gui/tree/Window.h"
 #include "framework/gui/widgets/FileDialogs.h"
+#include "framework/gui/widgets/Window.h"
 #include "framework/system/Services.h"
 #include "instrument/app/Folders.h"
 #include "instrument/app/SoundPack.h"
 #include "instrument/ui/MainViewImpl.h"
 #include "instrument/ui/Tutorial.h"
+#include "shell/Notifications.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <string>
 
 // The commands the main menu and the shortcuts share.
 
@@ -17,9 +22,8 @@ namespace {
 
 using RecorderSetter = Vantor::Data::Detail::Setter<ORV::ScreenRecorder>;
 
-/// The window size Ctrl+W turns to, and the one it turns from.
-constexpr int kLargeWidth = 1920;
-constexpr int kSmallWidth = 1280;
+/// The widths Ctrl+W turns to after the window's own size, in turn: those a screen recording is made at.
+constexpr int kRecordingWidths[] = {1280, 1920};
 
 /// Screen index as windows are placed, y down from the top of the main screen.
 Vantor::GLX::Rect ScreenFrame(unsigned int index) {
@@ -27,6 +31,11 @@ Vantor::GLX::Rect ScreenFrame(unsigned int index) {
   const Vantor::System::Rect<int> screen = Vantor::System::GetScreen(index);
   return {static_cast<float>(screen.x), static_cast<float>(main.y + main.height - (screen.y + screen.height)),
           static_cast<float>(screen.width), static_cast<float>(screen.height)};
+}
+
+/// "1920 x 1080".
+std::wstring SizeText(const Vantor::GLX::Rect& rect) {
+  return std::to_wstring(static_cast<int>(rect.width)) + L" x " + std::to_wstring(static_cast<int>(rect.height));
 }
 
 float Overlap(float start, float length, float otherStart, float otherLength) noexcept {
@@ -55,7 +64,8 @@ Vantor::GLX::Rect MainViewImpl::KeepOnScreen(const Vantor::GLX::Rect& window,
     return std::max(start, std::min(at, start + room - length));
   };
   return {place(window.x, window.width, screen.x, screen.width),
-          place(window.y, window.height, screen.y, screen.height), window.width, window.height};
+          place(window.y, window.height, screen.y, screen.height), std::min(window.width, screen.width),
+          std::min(window.height, screen.height)};
 }
 
 ORV::ScreenRecorder* MainViewImpl::GetScreenRecorder() { return RecorderSetter::Get(*this, Vantor::Key32()); }
@@ -82,13 +92,26 @@ void MainViewImpl::SetWindowSize(int width) {
   Vantor::GLX::Core::Window& window = GetWindow();
   const Vantor::GLX::Rect rect = window.GetRect();
   const Vantor::GLX::Rect resized{rect.x, rect.y, static_cast<float>(width), static_cast<float>(HeightOf(width))};
-  window.SetRect(Vantor::System::GetNumScreen() ? KeepOnScreen(resized, ScreenOf(rect)) : resized);
+  const Vantor::GLX::Rect kept = Vantor::System::GetNumScreen() ? KeepOnScreen(resized, ScreenOf(rect)) : resized;
+  window.SetRect(kept);
+  if (kept.width == resized.width && kept.height == resized.height) return;
+  ORV::ShowNotification(*mEditor, (SizeText(resized) + L" is larger than the screen: the window is " + SizeText(kept)).c_str());
 }
+
+void MainViewImpl::FitWindow() { static_cast<Vantor::GLX::Window&>(GetWindow()).AutoFit(); }
 
 void MainViewImpl::ToggleWindowSize() {
   const Vantor::GLX::Rect& rect = GetWindow().GetRect();
-  const bool small = rect.width == kSmallWidth && rect.height == HeightOf(kSmallWidth);
-  SetWindowSize(small ? kLargeWidth : kSmallWidth);
+  // The platform gives whole pixels of a size the view measured in fractions.
+  const auto is = [&rect](float width, float height) {
+    return std::fabs(rect.width - width) < 1 && std::fabs(rect.height - height) < 1;
+  };
+  const Vantor::GLX::Size& own = GetLayoutData().measured_size;
+  if (is(own.width, own.height)) return SetWindowSize(kRecordingWidths[0]);
+  for (unsigned int step = 0; step + 1 < std::size(kRecordingWidths); ++step)
+    if (is(static_cast<float>(kRecordingWidths[step]), static_cast<float>(HeightOf(kRecordingWidths[step]))))
+      return SetWindowSize(kRecordingWidths[step + 1]);
+  FitWindow();
 }
 
 void MainViewImpl::CreateTutorial(const HintFile& hints, bool force) {

@@ -85,6 +85,10 @@ GLX::Button& MainViewImpl::GetPlayerButton() { return AquireButton(*this, kPlaye
 void MainViewImpl::BuildLayout() {
   GLX::Button& player = GetPlayerButton();
   player.Select((mLayoutFlags & kPlayerView) != 0);
+  // In a window taller than it can grow, the editor stands in the window's middle, across its whole width; the
+  // player view fills it.
+  const bool fills = mResizable || (mLayoutFlags & kPlayerView) != 0;
+  SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFit, fills ? GLX::kOrientationFit : GLX::kOrientationCenter);
   if (mLayoutFlags & kPlayerView)
     BuildPlayerView(player);
   else

@@ -11,6 +11,7 @@
 #include "framework/core/Tuple.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
+#include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/StyleMisses.h"
 #include "framework/gui/widgets/Menu.h"
@@ -39,6 +40,13 @@ constexpr Vantor::Key32 kAddStyle{"Add"};
 constexpr Vantor::Key32 kRowStyleIDs[MatrixView::kRowStyleCount - 1] = {
     Vantor::Key32("Enable"), Vantor::Key32("Source"), Vantor::Key32("Slider"), Vantor::Key32("Dest"),
     Vantor::Key32("Remove")};
+
+constexpr Vantor::Key32 kCutKey{"cut"};
+/// Rounding may let a whole row reach a fraction of a pixel past the view.
+constexpr float kEdgeSlack = 0.5f;
+/// A change of the view reaches the bar's arrows in the next frame's update pass: the rows are shown again at the
+/// clock of that frame and of the one after it.
+constexpr std::uint8_t kWholeRowsFrames = 2;
 
 Style& NullStyle() { return *Vantor::Detail::NullInstance<Style>::instance; }
 
@@ -74,6 +82,7 @@ void MatrixView::Watcher::Watch(Vantor::Object* owner, const Vantor::State& watc
 MatrixView::MatrixView(Selection& selection)
     : mSelection(&selection),
       mListener(selection.GetSignal(), [this](Plexa::AbstractSelection::ChangeFlags flags) { OnUpdateMap(flags); }),
+      mViewListener(GetView(), [this] { ShowWholeRowsSoon(); }),
       mMatrixWatch{nullptr, &mUnchanging, 0},
       mEffectsWatch{nullptr, &mUnchanging, 0},
       mAddHolder(new (Vantor::Heap{}) Object()),
@@ -145,9 +154,44 @@ void MatrixView::Rebuild() {
   }
   PlaceInline(*mAddHolder);
   mAddHolder->SetParent(list);
+  ShowWholeRowsSoon();
   if (!mRevealPending) return;
   mRevealPending = 0;
   list.OnReveal(count);
+}
+
+void MatrixView::ShowWholeRowsSoon() {
+  mWholeRowsDue = kWholeRowsFrames;
+  EnableOnClock(true);
+}
+
+void MatrixView::OnClock(float) {
+  if (mWholeRowsDue == 0 || --mWholeRowsDue == 0) EnableOnClock(false);
+  const bool alongY = FlowsAlongY(GetList());
+  const auto along = [alongY](const Vantor::GLX::Point& point) { return alongY ? point.y : point.x; };
+  const auto length = [alongY](const Vantor::GLX::Size& size) { return alongY ? size.height : size.width; };
+  const View& view = GetView();
+  // In the body's coordinates, where the bar lies.
+  const float offset = along(view.GetOffset()), shown = length(view.GetViewRange());
+  for (Vantor::GLX::Core::Object* row = GetList().GetFirst(); row; row = row->GetNext()) {
+    const float start = along(row->GetPosition()) - offset, end = start + length(row->GetSize());
+    const bool whole = start > -kEdgeSlack && end < shown + kEdgeSlack && !UnderBar(alongY, start, end);
+    auto& object = static_cast<Object&>(*row);
+    Vantor::GLX::SetOpacity(object, kCutKey, whole ? 1.0f : 0.0f, Vantor::GLX::Detail::CStyle::kRenderFalse);
+    // Taken as a row takes it, or passed through with everything in it.
+    object.EnableMouse(whole, !whole);
+  }
+}
+
+bool MatrixView::UnderBar(bool alongY, float start, float end) const {
+  const Vantor::GLX::Core::Object& bar = GetBar(alongY);
+  // A hidden part has no size; one that fades in covers already.
+  for (const Vantor::GLX::Core::Object* part = bar.GetFirst(); part; part = part->GetNext()) {
+    const float from = alongY ? bar.GetPosition().y + part->GetPosition().y : bar.GetPosition().x + part->GetPosition().x;
+    const float to = from + (alongY ? part->GetSize().height : part->GetSize().width);
+    if (to - from > kEdgeSlack && from < end - kEdgeSlack && start + kEdgeSlack < to) return true;
+  }
+  return false;
 }
 
 void MatrixView::Listen(bool on) {

@@ -30,7 +30,9 @@ namespace Sampler {
 ///
 /// The rows are rebuilt when the focus changes or its matrix or voice
 /// effects (which name the effect destinations) count an edit; an amount
-/// drag marks its own edits seen, so dragging rebuilds nothing. Style ids:
+/// drag marks its own edits seen, so dragging rebuilds nothing. A row the
+/// view would show only in part, or under a page arrow of its bar, is not
+/// shown: a cut row reads as broken controls. Style ids:
 /// "content" (the list), "item" (a row) with "Enable", "Source", "Slider",
 /// "Dest" and "Remove", and "Add" (the add popup). Main thread.
 class MatrixView : public Vantor::GLX::ScrollerType<Vantor::GLX::List> {
@@ -62,6 +64,9 @@ class MatrixView : public Vantor::GLX::ScrollerType<Vantor::GLX::List> {
   void OnUpdate() override;
   bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override;
   void OnSetStyle(const Vantor::GLX::Style& style) override;
+  /// Shows the whole rows alone, once the view or the rows changed: at the
+  /// next clock the rows stand where the last frame laid them out.
+  void OnClock(float seconds) override;
   /// Whether a dragged source belongs to the selection's engine.
   bool IsOwnSource(const Plexa::Control::DragSource& source) const;
 
@@ -80,12 +85,19 @@ class MatrixView : public Vantor::GLX::ScrollerType<Vantor::GLX::List> {
   /// A style without the buttons' children, noted once rows show buttons.
   void NoteButtonStyles() const;
   void Rebuild();
+  /// The next two clocks show the whole rows alone.
+  void ShowWholeRowsSoon();
+  /// Whether the bar of the list's axis covers [start, end) of the view
+  /// port's body with one of its shown parts, as a page arrow does.
+  bool UnderBar(bool alongY, float start, float end) const;
   void Listen(bool on);
   /// Lets the gesture's records and step go.
   void ReleaseGesture();
 
   Vantor::Reference<Selection> mSelection;
   Vantor::SignalListener<Plexa::AbstractSelection::ChangeFlags> mListener;
+  /// On the view's change signal: the rows' showing is due.
+  Vantor::SignalListener<> mViewListener;
   /// Held, so that the watchers' counters outlive it.
   Vantor::Reference<Vantor::Object, false> mFocus;
   /// What a watcher watches when there is nothing to watch: it never changes.
@@ -96,6 +108,8 @@ class MatrixView : public Vantor::GLX::ScrollerType<Vantor::GLX::List> {
   Vantor::Reference<Vantor::GLX::Object> mAddHolder;
   Vantor::Reference<Vantor::GLX::Popup> mAddPopup;
   std::uint8_t mRevealPending = 0;
+  /// Clocks left that show the whole rows alone.
+  std::uint8_t mWholeRowsDue = 0;
   Vantor::Reference<Vantor::GLX::Style> mStyles[kRowStyleCount];
 };
 

@@ -112,6 +112,7 @@ class Editor : public Plexa::Editor {
   Vantor::GLX::Button& GetClearButton() noexcept { return mClear; }
   Vantor::GLX::Popup& GetChokePopup() noexcept { return mChoke; }
   Vantor::GLX::Popup& GetOutputPopup() noexcept { return mOutput; }
+  Sampler::MatrixView& GetMatrixView() noexcept { return mMatrix; }
 
  protected:
   void OnReset() override;

@@ -33,11 +33,14 @@ void AddCommand(GLX::Object& item, const Vantor::FnOfType<void()>& command) {
   GLX::SetEventHandlerVoid(item, GLX::MsgID::kMouseDown, command);
 }
 
-void FillSliceModes(GLX::Menu& menu) {
-  for (const Vantor::WStringView mode : kSliceModes) menu.AddItem(mode, GLX::Text::kClipNone);
+/// The slicing modes, the current one marked.
+void FillSliceModes(const Engine& engine, GLX::Menu& menu) {
+  const unsigned int current = engine.GetSliceSettings().mode;
+  for (unsigned int mode = 0; mode < std::size(kSliceModes); ++mode)
+    GLX::Select(menu.AddItem(kSliceModes[mode], GLX::Text::kClipNone), mode == current);
 }
 
-/// The divisions worth offering, each item's id its index.
+/// The divisions worth offering, each item's id its index, the current one marked.
 void FillDivisions(const Engine& engine, GLX::Menu& menu) {
   menu.Clear();
   const Engine::SliceSettings settings = engine.GetSliceSettings();
@@ -45,7 +48,9 @@ void FillDivisions(const Engine& engine, GLX::Menu& menu) {
   for (std::uint32_t i = 0; i < settings.count; ++i) {
     const Engine::SliceGrid grid = settings.grids[i];
     if (grid >= std::size(texts)) continue;
-    menu.AddItem(texts[grid], GLX::Text::kClipNone).SetID(Key32(static_cast<unsigned int>(grid)));
+    GLX::Object& item = menu.AddItem(texts[grid], GLX::Text::kClipNone);
+    item.SetID(Key32(static_cast<unsigned int>(grid)));
+    GLX::Select(item, grid == settings.grid);
   }
 }
 
@@ -94,7 +99,7 @@ bool Editor::Private::FillPopup(Editor& page, GLX::Object& popup, GLX::Menu& men
   const Vantor::Reference<Editor> held(page);
   Sampler::Group* focus = FocusOf(*page.mSelection);
   if (&popup == &page.mSliceMode) {
-    FillSliceModes(menu);
+    FillSliceModes(page.mEngine, menu);
     GLX::SetOnMenuSelect(menu, [held](GLX::Object&, unsigned int index) { ChooseSliceMode(*held, index); });
   } else if (&popup == &page.mSubPopup) {
     FillDivisions(page.mEngine, menu);

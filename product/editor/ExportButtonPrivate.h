@@ -34,6 +34,11 @@ struct ExportButton::Private {
   static bool ExportMidi(Engine& engine, Vantor::WStringView path);
   /// Tells the user over the strip's window.
   static void Notify(ExportButton& control, Vantor::WStringView text);
+  /// Shows the stage a drag export has reached, in place of the stage shown before: "Rendering" gives way to
+  /// "Files ready" rather than standing above it.
+  static void Announce(ExportButton& control, Vantor::WStringView text);
+  /// The notification key of the stages.
+  static constexpr Vantor::Key32 kStageKey{"ExportStage"};
   static constexpr Vantor::WStringView kMidiNotWritten{L"The MIDI file could not be written", 34};
 
   // ExportClick.cpp

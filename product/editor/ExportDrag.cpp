@@ -3,6 +3,7 @@
 #include "audio/network/DocumentNetwork.h"
 #include "framework/core/Conversions.h"
 #include "framework/core/file/Folder.h"
+#include "framework/core/WeakReference.h"
 #include "framework/core/file/WholeFile.h"
 #include "framework/gui/tree/Window.h"
 #include "instrument/app/Folders.h"
@@ -64,7 +65,7 @@ void ExportButton::Private::StartDrag(ExportButton& control, Mode mode) {
     path.Append(Plexa::kMid);
     // A drag of a file that is not there would drop nothing, or an old file.
     if (!ExportMidi(engine, path.GetView())) return Notify(control, kMidiNotWritten);
-    engine.GetNetwork().PostMessage(kMidiReady);
+    Announce(control, kMidiReady);
     paths.Append(std::move(path));
     window.DragFiles(paths);
     return;
@@ -86,8 +87,12 @@ void ExportButton::Private::StartDrag(ExportButton& control, Mode mode) {
     paths.Append(job.Get<1>());
   }
   if (paths.Empty()) return;
-  engine.GetNetwork().PostMessage(kRendering);
-  render.Start(mode == kEntireLoop, kFilesReady);
+  Announce(control, kRendering);
+  const Vantor::Detail::WeakReference<Vantor::GLX::Core::Object> held(&control);
+  render.Start(mode == kEntireLoop, [held] {
+    if (Vantor::GLX::Core::Object* shown = held.Get(); shown && shown->IsA<ExportButton>())
+      Announce(static_cast<ExportButton&>(*shown), kFilesReady);
+  });
   window.DragFiles(paths);
 }
 
@@ -102,6 +107,11 @@ bool ExportButton::Private::ExportMidi(Engine& engine, Vantor::WStringView path)
 
 void ExportButton::Private::Notify(ExportButton& control, Vantor::WStringView text) {
   ORV::ShowNotification(ORV::GetNotificationHost(control), text);
+}
+
+void ExportButton::Private::Announce(ExportButton& control, Vantor::WStringView text) {
+  // Over the page, where the editor's other news shows.
+  ORV::ShowNotification(control.mEditor, text, kStageKey);
 }
 
 }  // namespace Kerf::Editor

@@ -98,8 +98,8 @@ void ExportRender::AddLoop(Vantor::WStringView path) {
   mOrders.Append(kNoSlice);
 }
 
-void ExportRender::Start(bool loop, Vantor::WStringView text) {
-  mText = Vantor::WString(text);
+void ExportRender::Start(bool loop, Vantor::FnOfType<void()> done) {
+  mDone = std::move(done);
   Engine& copy = Engine::Create(mRenderer->GetNetwork());
   mCopy = &copy;
   Vantor::Array<unsigned char> state;
@@ -139,7 +139,7 @@ void ExportRender::OnBatchDone() {
   }
   mFinished = true;
   const Vantor::GLX::Core::Context access;
-  if (!mText.Empty()) mEngine.GetNetwork().PostMessage(mText.GetView());
+  if (mDone.IsSet()) mDone();
 }
 
 }  // namespace Kerf::Editor

@@ -2,6 +2,7 @@
 
 #include "framework/core/Array.h"
 #include "framework/core/Dynamic.h"
+#include "framework/core/Function.h"
 #include "framework/core/Object.h"
 #include "framework/core/Reference.h"
 #include "instrument/engine/OfflineRenderer.h"
@@ -16,8 +17,8 @@ class Engine;
 namespace Kerf::Editor {
 
 /// The audio of one export: an offline renderer at the export's rate, depth
-/// and clock, its jobs (the selected slices, or the loop), and the text
-/// posted to the engine's network once every file is written. The render
+/// and clock, its jobs (the selected slices, or the loop), and what is done
+/// once every file is written. The render
 /// plays a private copy of the engine in which the exported slices are
 /// keyed 0, 1, 2 ... in job order, so that a slice without a key of its own
 /// sounds too; more than kBatch slices render kBatch at a time, one render
@@ -25,7 +26,7 @@ namespace Kerf::Editor {
 ///
 ///   ExportRender& render = *new (Vantor::Heap{}) ExportRender(engine, 0.0f, 24);
 ///   render.AddSlices(selection, folder);
-///   render.Start(false, L"Done");
+///   render.Start(false, [] { /* every file written */ });
 class ExportRender : public Vantor::Object {
   VANTOR_OBJECT_CLASS(ExportRender, Vantor::Object, "Kerf::Editor::ExportRender")
  public:
@@ -52,10 +53,10 @@ class ExportRender : public Vantor::Object {
   /// Every job, in the order the files are listed and rendered.
   const Vantor::Array<Job>& GetJobs() const noexcept { return mJobs; }
 
-  /// Renders the jobs with the loop (loop) or the slices playing; text, when
-  /// not empty, is posted on the engine's network after the last file.
-  void Start(bool loop, Vantor::WStringView text);
-  /// Whether the last file is written and the text posted.
+  /// Renders the jobs with the loop (loop) or the slices playing; done, when
+  /// set, runs after the last file, on the main thread in the GUI's access.
+  void Start(bool loop, Vantor::FnOfType<void()> done = {});
+  /// Whether the last file is written and done has run.
   bool IsDone() const noexcept { return mFinished; }
   Renderer& GetRenderer() const noexcept { return *mRenderer; }
 
@@ -72,7 +73,7 @@ class ExportRender : public Vantor::Object {
   /// The slice order of each job; kNoSlice for the loop.
   Vantor::Array<std::uint32_t> mOrders;
   Vantor::Reference<Engine, false> mCopy;
-  Vantor::WString mText;
+  Vantor::FnOfType<void()> mDone;
   unsigned int mNext = 0;
   bool mFinished = false;
 };

@@ -69,7 +69,8 @@ class DatabaseViewImpl final : public DatabaseView {
   class DateFilter;
 
   /// The count label's text after the number; also for one row.
-  static constexpr Vantor::WStringView kItems{L" items", 6};
+  static constexpr Vantor::WStringView kItem{L"item", 4};
+  static constexpr Vantor::WStringView kItems{L"items", 5};
   /// The key the notifications of a view carry.
   static constexpr Vantor::Key32 kNotificationKey{"Quarry"};
   /// The view-kind keys extensions get, by the two low view-flag bits.

@@ -12,8 +12,10 @@ namespace {
 Vantor::WString SelectionTitle(const wchar_t* verb, std::uint32_t count) {
   Vantor::WString title(verb);
   title.Append(Vantor::WStringView(L" Selection (", 12));
-  title.Append(Vantor::ToWString(static_cast<unsigned int>(count)).GetView());
-  title.Append(Vantor::WStringView(L" items)", 7));
+  title.Append(
+      Vantor::CountText(static_cast<unsigned int>(count), Vantor::WStringView(L"item", 4), Vantor::WStringView(L"items", 5))
+          .GetView());
+  title.Append(L')');
   return title;
 }
 

@@ -116,9 +116,7 @@ void DatabaseViewImpl::ResultsPane::OnUpdate() {
   } else {
     GLX::Exit(mClear, true);
   }
-  Vantor::WString text = Vantor::ToWString(count);
-  text.Append(kItems);
-  GLX::SetText(mCount, std::move(text), Vantor::Key32());
+  GLX::SetText(mCount, Vantor::CountText(count, kItem, kItems), Vantor::Key32());
 }
 
 void DatabaseViewImpl::ResultsPane::Initalise(DatabaseViewImpl& view) {

@@ -310,7 +310,8 @@ class ViewImpl final : public View {
     auto& menu = static_cast<GLX::Menu&>(*target);
     const GLX::Core::Context access;
     for (const MenuSection& section : SortRepositories(repositories, mClient)) {
-      GLX::AddMenuSection(menu, Widen(section.group.GetView()).GetView());
+      // Repositories outside any group stand first, under no header.
+      if (!section.group.Empty()) GLX::AddMenuSection(menu, Widen(section.group.GetView()).GetView());
       for (const MenuEntry& entry : section.entries) {
         Object& item = menu.AddItem(Widen(entry.name.GetView()).GetView(), GLX::Text::Clip(0));
         Vantor::Data::Detail::Setter<std::uint64_t>::Set(item, kEntryRepository, StateKey({domain, entry.key}));

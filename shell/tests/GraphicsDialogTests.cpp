@@ -192,6 +192,20 @@ TEST_F(GraphicsDialogTest, TheSizeMenuListsTheFiveSizesAndAChoiceStoresItAndRest
   EXPECT_EQ(Openings(), before + 1);
 }
 
+// The menu marked no size.
+TEST_F(GraphicsDialogTest, TheSizeMenuMarksTheSizeInUseAlone) {
+  for (const auto& [scale, name] : {std::pair{1.125f, L"Medium"}, std::pair{1.75f, L"Huge"}}) {
+    Store(ScaleKey(kProduct, "Standalone"), FloatBytes(scale));
+    GraphicsDialog& page = Make(false, Options({}));
+    std::vector<GLXObject*> entries;
+    Items(OpenMenu(page.GetSizeRow()), entries);
+    std::vector<std::wstring> marked;
+    for (GLXObject* entry : entries)
+      if (entry->CheckState(GLX::kSelected)) marked.push_back(Text(*entry));
+    EXPECT_EQ(marked, std::vector<std::wstring>{name});
+  }
+}
+
 TEST_F(GraphicsDialogTest, AResizableWindowGetsFullscreenAndNoSizeRowAPlugInTheOpposite) {
   const Configuration reported = Options({{GraphicsDialog::kHD, 1},
                                           {GraphicsDialog::kAA, 1},

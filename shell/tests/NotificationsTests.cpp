@@ -189,6 +189,23 @@ TEST_F(NotificationsTest, TwoNotificationsStackInOneListEachOnItsOwnTiming) {
   EXPECT_EQ(GLX::GetOpacity(Row(0), Key32()), 1);
 }
 
+// "Rendering, hold mouse button..." stood above "Files ready for drag-drop" once the files were ready.
+TEST_F(NotificationsTest, ANotificationOfAKeyTakesThePlaceOfTheOneOfThatKeyAloneOnItsOwnTiming) {
+  const Key32 stage("stage");
+  ShowNotification(*host, L"other", *sheet);
+  ShowNotification(*host, L"working", *sheet, stage);
+  Run(1);
+  ShowNotification(*host, L"done", *sheet, stage);
+  ASSERT_EQ(Rows(), 2u);
+  EXPECT_EQ(Shown(static_cast<GLX::Object&>(*Row(0).GetLast())), L"other") << "a row of no key stays";
+  EXPECT_EQ(Shown(static_cast<GLX::Object&>(*Row(1).GetLast())), L"done");
+  ShowNotification(*host, L"unkeyed", *sheet);
+  EXPECT_EQ(Rows(), 3u) << "no key replaces nothing";
+  Run(2.75f);
+  ASSERT_EQ(Rows(), 2u) << "the first went, the replacing one runs on";
+  EXPECT_EQ(Shown(static_cast<GLX::Object&>(*Row(0).GetLast())), L"done");
+}
+
 TEST_F(NotificationsTest, AnEmptyListLeavesItsHostAndTheNextNotificationMakesANewOne) {
   ShowNotification(*host, L"once", *sheet);
   const Reference<GLX::Object> first(*List());

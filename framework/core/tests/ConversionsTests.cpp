@@ -90,6 +90,16 @@ TEST(Conversions, IntegersInDecimal) {
   ExpectText(ToCString(std::int64_t{-5}), ToWString(std::int64_t{-5}), "-5");
 }
 
+// A count read "1 items".
+TEST(Conversions, ACountOfOneTakesTheSingular) {
+  const struct {
+    unsigned int count;
+    const wchar_t* text;
+  } cases[] = {{0, L"0 items"}, {1, L"1 item"}, {2, L"2 items"}, {11, L"11 items"}, {4294967295u, L"4294967295 items"}};
+  for (const auto& c : cases)
+    EXPECT_TRUE(CountText(c.count, WStringView(L"item", 4), WStringView(L"items", 5)) == WStringView(c.text)) << c.count;
+}
+
 TEST(Conversions, MinimumDigitsPadWithZerosAfterTheSign) {
   struct Case {
     long long value;

@@ -42,14 +42,19 @@ void ForEachLine(WStringView text, Line&& line) {
   line(start, text.GetSize() - start);
 }
 
-/// The whole text as one line, or its lines when it is multi-line.
+/// The whole text as one line, or its lines when it is multi-line: line(start, length, number from 0).
 template <class Line>
 void ForEachLine(const Text& text, Line&& line) {
   const WStringView value = text.GetValue().GetView();
-  if (text.IsA<MultiLineText>())
-    ForEachLine(value, line);
-  else
-    line(0u, value.GetSize());
+  if (!text.IsA<MultiLineText>()) return line(0u, value.GetSize(), 0u);
+  unsigned int index = 0;
+  ForEachLine(value, [&](unsigned int start, unsigned int length) { line(start, length, index++); });
+}
+
+unsigned int CountLines(const Text& text) {
+  unsigned int count = 0;
+  ForEachLine(text, [&](unsigned int, unsigned int, unsigned int) { ++count; });
+  return count;
 }
 
 WStringView Part(WStringView text, unsigned int from, unsigned int to) {
@@ -169,22 +174,29 @@ void TextEditLayer::OnAlign(GLX::Object& object, Reference<Vantor::Object>& refe
   const Size& size = object.GetSize();
   state.box = {indent.left, indent.top, size.width - (indent.left + indent.right),
                size.height - (indent.top + indent.bottom)};
-  const Point aligned =
-      AlignText(*mProperties.font, shown, {state.box.width, state.box.height}, mProperties.textAlignment);
-  state.origin = {aligned.x + state.box.x, aligned.y + state.box.y};
-  const float advance = mProperties.lineHeight + mProperties.lineSpace;
   const float top = state.view->GetOffset().y + 0.0001f;
-  const float bottom = top + advance + state.view->GetViewRange().height;
-  float baseline = state.origin.y;
-  ForEachLine(*state.text, [&](unsigned int start, unsigned int length) {
-    if (top < baseline && baseline < bottom) AddLine(state, Part(shown, start, start + length), start, baseline);
-    baseline += advance;
+  const float bottom = top + Advance() + state.view->GetViewRange().height;
+  const unsigned int count = CountLines(*state.text);
+  ForEachLine(*state.text, [&](unsigned int start, unsigned int length, unsigned int index) {
+    const Point pen = LineOrigin(state, Part(shown, start, start + length), index, count);
+    if (index == 0) state.origin = pen;
+    if (top < pen.y && pen.y < bottom) AddLine(state, Part(shown, start, start + length), start, pen);
   });
-  AddCaret(state, shown);
+  AddCaret(state, shown, count);
 }
 
-void TextEditLayer::AddLine(ObjectState& state, WStringView line, unsigned int start, float baseline) const {
+float TextEditLayer::Advance() const noexcept { return mProperties.lineHeight + mProperties.lineSpace; }
+
+Point TextEditLayer::LineOrigin(const ObjectState& state, WStringView line, unsigned int index,
+                                unsigned int count) const {
+  const Point aligned = AlignLine(*mProperties.font, line, index, count, Advance(), {state.box.width, state.box.height},
+                                  mProperties.textAlignment);
+  return {aligned.x + state.box.x, aligned.y + state.box.y};
+}
+
+void TextEditLayer::AddLine(ObjectState& state, WStringView line, unsigned int start, Point pen) const {
   const Font& font = *mProperties.font;
+  const float baseline = pen.y;
   const auto addText = [&](WStringView text, float x, const Colour& colour) {
     Font::Text& prepared = font.CreateText(text, {x, baseline}, kNormal);
     state.pieces.Append({Reference<Vantor::Object>(prepared), &prepared.GetGraphic(), colour});
@@ -194,14 +206,14 @@ void TextEditLayer::AddLine(ObjectState& state, WStringView line, unsigned int s
   const unsigned int from = std::max<unsigned int>(editing.selectionStart, start);
   const unsigned int to = std::min<unsigned int>(editing.selectionStart + editing.selectionLength, end);
   if (from >= to) {
-    addText(line, state.origin.x, mEditColour);
+    addText(line, pen.x, mEditColour);
     return;
   }
   const WStringView before = Part(line, 0, from - start);
   const WStringView selected = Part(line, from - start, to - start);
-  const float selectedX = state.origin.x + font.GetTextWidth(before);
+  const float selectedX = pen.x + font.GetTextWidth(before);
   const float afterX = selectedX + font.GetTextWidth(selected);
-  addText(before, state.origin.x, mEditColour);
+  addText(before, pen.x, mEditColour);
   System::Graphic& highlight = CreateFill(kShapeRectangle,
                                           {selectedX, baseline + mCaretTop, afterX - selectedX, mCaretHeight},
                                           nullptr, kNormal, false);
@@ -210,20 +222,18 @@ void TextEditLayer::AddLine(ObjectState& state, WStringView line, unsigned int s
   addText(Part(line, to - start, line.GetSize()), afterX, mEditColour);
 }
 
-void TextEditLayer::AddCaret(ObjectState& state, WStringView shown) const {
+void TextEditLayer::AddCaret(ObjectState& state, WStringView shown, unsigned int count) const {
   const EditableTextState& editing = *state.editing;
   if (!editing.caretShown) return;
-  const float advance = mProperties.lineHeight + mProperties.lineSpace;
-  float baseline = state.origin.y;
   bool found = false;
   Rect caret{};
-  ForEachLine(*state.text, [&](unsigned int start, unsigned int length) {
+  ForEachLine(*state.text, [&](unsigned int start, unsigned int length, unsigned int index) {
     if (!found && start <= editing.caret && editing.caret <= start + length) {
+      const Point pen = LineOrigin(state, Part(shown, start, start + length), index, count);
       const float before = mProperties.font->GetTextWidth(Part(shown, start, editing.caret));
-      caret = {state.origin.x + before, baseline + mCaretTop, 1, mCaretHeight};
+      caret = {pen.x + before, pen.y + mCaretTop, 1, mCaretHeight};
       found = true;
     }
-    baseline += advance;
   });
   if (!found) return;
   System::Graphic& graphic = CreateFill(kShapeRectangle, caret, nullptr, kNormal, false);

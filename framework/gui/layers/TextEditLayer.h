@@ -44,9 +44,14 @@ class TextEditLayer final : public Layer {
  private:
   TextEditLayer() : Layer(true) {}
 
-  /// The pieces of one visible line starting at start in text.
-  void AddLine(ObjectState& state, WStringView text, unsigned int start, float baseline) const;
-  void AddCaret(ObjectState& state, WStringView text) const;
+  /// From one baseline to the next.
+  float Advance() const noexcept;
+  /// The pen of line, number index of count: each line is placed across on its own width, all of them
+  /// together as one block.
+  Point LineOrigin(const ObjectState& state, WStringView line, unsigned int index, unsigned int count) const;
+  /// The pieces of one visible line starting at start in text, its pen at pen.
+  void AddLine(ObjectState& state, WStringView text, unsigned int start, Point pen) const;
+  void AddCaret(ObjectState& state, WStringView text, unsigned int count) const;
 
   TextLayerProperties mProperties;
   float mCaretTop = 0;
@@ -76,7 +81,7 @@ class TextEditLayer::ObjectState final : public Vantor::Object {
   Reference<ViewPortView> view;
   Array<Piece> pieces;
   Rect box{};
-  /// The pen of the first line: x, baseline y.
+  /// The pen of the first line: x, baseline y; each line has its own x.
   Point origin = kOrigin;
   SignalListener<> listener;
   unsigned char accommodated = 0;

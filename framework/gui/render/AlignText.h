@@ -27,4 +27,10 @@ float Align(float outer, float inner, Orientation orientation) noexcept;
 /// a bottom one on the bottom edge, where the tail hangs below.
 Point AlignText(const Font& font, WStringView text, Size box, Alignment alignment);
 
+/// The pen origin of line number index of a text of count lines, advance
+/// apart: the lines stand together as one block placed at alignment, and
+/// each is placed across on its own width. With one line it is AlignText.
+Point AlignLine(const Font& font, WStringView line, unsigned int index, unsigned int count, float advance, Size box,
+                Alignment alignment);
+
 }  // namespace Vantor::GLX::Detail

@@ -96,20 +96,25 @@ unsigned int TextEditBehaviour::GetCharacterAtPoint() const {
   const Detail::TextLayerProperties& properties = layer->GetProperties();
   const Detail::Font& font = *properties.font;
   const Margin& indent = properties.indent;
-  const Point& share = Detail::kAlignOrigin[properties.textAlignment];
   const Size& size = object.GetSize();
+  const Size box{size.width - (indent.left + indent.right), size.height - (indent.top + indent.bottom)};
   const WStringView text = GetValue().GetView();
   const Point mouse = GetMousePosition(object);
   const float h = font.GetHeightAndTail().height;
-  float top = indent.top - h + std::round((size.height - (indent.top + indent.bottom + h)) * share.y + h);
-  const float left =
-      std::round((size.width - (font.GetTextWidth(text) + indent.right + indent.left)) * share.x) + indent.left;
+  const unsigned int count = LineOf(text.GetSize()).index + 1;
+  // The lines stand where the layer draws them.
+  const auto pen = [&](const Detail::TextLine& line) {
+    return Detail::AlignLine(font, WStringView(text.GetData() + line.start, line.length), line.index, count,
+                             Pitch(properties), box, properties.textAlignment);
+  };
   Detail::TextLine line = LineOf(0);
+  float top = indent.top + pen(line).y - h;
   while (top + Pitch(properties) <= mouse.y) {
     if (line.End() >= text.GetSize()) return text.GetSize();
     line = LineOf(Detail::NextLineStart(text, line));
     top += Pitch(properties);
   }
+  const float left = indent.left + pen(line).x;
   for (unsigned int i = 1; i <= line.length; ++i)
     if (mouse.x < font.GetTextWidth(WStringView(text.GetData() + line.start, i)) + left) return line.start + i - 1;
   return line.End();

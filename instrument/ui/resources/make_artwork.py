@@ -66,8 +66,9 @@ ARROWS = [(f"arrow-{name}", f"{i / 8:g}") for i, name in enumerate(("n", "ne", "
 ICONS = [
     ("add", 20, [fill("2,12"), fill("12,2")]),
     *[(name, 24, arrow(name, rotate)) for name, rotate in ARROWS],
-    ("audition", 20, [fill("4,6", offset="-5,0"), tri("6,12", "right", offset="-1,0"), ring("3", width="1.5",
-                                                                                       start="0.125", sweep="0.25")]),
+    # A speaker: its box, its cone widening to the right, one sound wave at its right.
+    ("audition", 20, [fill("4,6", offset="-5,0"), tri("6,12", "left", offset="-1,0"), ring("2", start="0.625",
+                                                                                      sweep="0.25")]),
     ("back", 20, [tri("6,10", "left", offset="-3,0"), fill("8,2", offset="2,0")]),
     ("browse", 20, [dict(type="Border", indent="3,4"), fill("2,12", offset="-3,0")]),
     ("cancel", 20, [fill("2,14", rotate="0.125"), fill("2,14", rotate="-0.125")]),
@@ -95,7 +96,9 @@ ICONS = [
     ("save", 20, [dict(type="Border", indent="3", corner="1"), fill("6,4", align="top", indent="0,3")]),
     ("shop", 20, [dict(type="Border", indent="3,6,3,3", corner="1"), ring("6,2,6,12", width="1.5", sweep="0.5",
                                                                           start="0.75")]),
-    ("star", 20, [tri("14,9", "top", offset="0,-2"), tri("14,9", "bottom", offset="0,2")]),
+    # Five points round a filled middle.
+    ("star", 20, [tri("5,8", "top", offset="0,-4", rotate=f"{k / 5:g}") for k in range(5)] +
+     [dict(type="CircleFill", size="7,7", align="centre")]),
     ("submenu", 16, [tri("5,8", "right")]),
     ("undo", 20, [ring("4", start="0.65", sweep="0.6"), tri("6,6", "left", offset="-5,-4")]),
     ("warning", 64, [tri("56,50", "top"), fill("6,22", offset="0,0", colour="0"), fill("6,6", offset="0,18",

@@ -97,6 +97,34 @@ class AssignmentEditorOnXServerTest : public ORV::Testing::EditorTest, protected
   Vantor::System::Linux::HangWatch mHangWatch{std::chrono::seconds(100)};
 };
 
+// The rows were laid out across the flow: the header took the height left and the footer stood as a narrow
+// column whose buttons read "LearnClear".
+TEST_F(AssignmentEditorOnXServerTest, TheHeaderAndTheFooterSpanTheEditorAndTheListTakesTheHeightBetween) {
+  OpenEditorWindow();
+  const GLX::Rect header = GLX::GetAbsRect(editor->GetHeader());
+  const GLX::Rect tree = GLX::GetAbsRect(editor->GetTree());
+  const GLX::Rect footer = GLX::GetAbsRect(editor->GetFooter());
+  const float headerHeight = editor->GetHeader().GetLayoutData().cstyle->GetBlock().minimum.height;
+  ASSERT_GT(headerHeight, 0.0f);
+  EXPECT_EQ(header.x, 0.0f);
+  EXPECT_EQ(header.y, 0.0f);
+  EXPECT_EQ(header.width, 300.0f);
+  EXPECT_EQ(header.height, headerHeight);
+  EXPECT_EQ(footer.width, 300.0f);
+  EXPECT_EQ(footer.y + footer.height, 600.0f);
+  EXPECT_LT(footer.height, 60.0f);
+  EXPECT_EQ(tree.y, header.y + header.height);
+  EXPECT_EQ(tree.y + tree.height, footer.y);
+  const GLX::Rect learn = GLX::GetAbsRect(editor->GetButton(AssignmentEditorImpl::kLearnButton));
+  const GLX::Rect clear = GLX::GetAbsRect(editor->GetButton(AssignmentEditorImpl::kClearButton));
+  EXPECT_LT(learn.x + learn.width, 150.0f) << "Learn at the left";
+  EXPECT_GT(clear.x, 150.0f) << "Clear at the right";
+  for (const GLX::Rect& button : {learn, clear}) {
+    EXPECT_GE(button.y, footer.y);
+    EXPECT_LE(button.y + button.height, footer.y + footer.height);
+  }
+}
+
 TEST_F(AssignmentEditorOnXServerTest, AClickedRowIsSelectedAndLearnTogglesLearning) {
   OpenEditorWindow();
   GLX::Object* row = RowOf(At(1));

@@ -267,7 +267,7 @@ TEST_F(HistoryViewTest, TheSizeIsShownInMegabytesWithTwoDecimals) {
     view.Update();
     Frame(view);
     EXPECT_EQ(Size(view), test.text) << test.bytes;
-    EXPECT_EQ(Count(view), L"1 items");
+    EXPECT_EQ(Count(view), L"1 item");
   }
 }
 

@@ -5,34 +5,53 @@
 #include "framework/gui/widgets/Popup.h"
 #include "framework/gui/widgets/Poti.h"
 #include "framework/gui/widgets/Window.h"
+#include "audio/network/MatrixComponent.h"
+#include "audio/sampler/Group.h"
+#include "audio/sampler/ParamIDs.h"
+#include "framework/gui/library/ViewPort.h"
+#include "framework/gui/widgets/TabGroup.h"
 #include "framework/system/DebugPrint.h"
+#include "instrument/ui/MatrixView.h"
+#include "instrument/ui/MatrixViewConnection.h"
+#include "instrument/ui/ModulationEdits.h"
 #include "instrument/ui/tests/ViewSweep.h"
 #include "product/app/tests/MainViewTesting.h"
+#include "product/editor/Editor.h"
+#include "product/editor/PageState.h"
 #include "product/engine/Engine.h"
 #include "shell/InterfaceSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 // The editor at the window's own size and at the smallest interface size it opens at: every knob, button
 // and popup lies inside its window and its section, and no two of them overlap. The pan knob, floated far
-// over the mix section as large as the gain knob, covered its lower half, and neither read as a knob.
+// over the mix section as large as the gain knob, covered its lower half, and neither read as a knob. So on
+// every pane, tab and edit target, and with one, two and the most modulators the footer's rows can hold:
+// a row's knob reached below the window, and a row half in its view was drawn cut. A control that its view
+// port scrolls out of sight is not shown; one of the modulator rows half in sight is a fault.
 
 namespace Kerf::Testing {
 namespace {
 
 namespace GLX = Vantor::GLX;
 
-/// A control as drawn: what it is, where (window coordinates), and the section it belongs to.
+/// A control as drawn: what it is, where (window coordinates), the section it belongs to, and whether the
+/// modulator rows' view shows it only in part.
 struct Placed {
   const GLX::Object* object;
   GLX::Rect rect;
   const GLX::Object* section;
+  bool cut;
 };
+
+/// The most modulators a slice holds.
+constexpr unsigned int kMostModulators = 255;
 
 bool Overlap(const GLX::Rect& a, const GLX::Rect& b) {
   const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
@@ -105,9 +124,15 @@ class DrawnWholeTest : public MainViewTest {
       const GLX::Rect rect = GLX::GetAbsRect(object);
       if (rect.width < 1 || rect.height < 1 || !IsShown(object)) continue;
       const GLX::Object* section = nullptr;
-      for (const GLX::Core::Object* at = &node.GetParent(); !GLX::Core::IsNull(*at) && !section; at = &at->GetParent())
-        if (at->IsA<GLX::Form>()) section = static_cast<const GLX::Object*>(at);
-      controls.push_back({&object, rect, section});
+      bool hidden = false, cut = false;
+      for (const GLX::Core::Object* at = &node.GetParent(); !GLX::Core::IsNull(*at); at = &at->GetParent()) {
+        if (at->IsA<GLX::Form>() && !section) section = static_cast<const GLX::Object*>(at);
+        if (!at->IsA<GLX::ViewPort>()) continue;
+        const GLX::Rect shown = GLX::GetAbsRect(static_cast<const GLX::ViewPort*>(at)->GetBody());
+        if (!Overlap(rect, shown)) hidden = true;
+        else if (!Inside(rect, shown) && at->IsA<Sampler::MatrixView>()) cut = true;
+      }
+      if (!hidden) controls.push_back({&object, rect, section, cut});
     }
     return controls;
   }
@@ -125,6 +150,7 @@ class DrawnWholeTest : public MainViewTest {
     std::vector<std::string> faults;
     for (const Placed& control : controls) {
       if (!Inside(control.rect, whole)) faults.push_back(Describe(control) + " outside the window");
+      if (control.cut) faults.push_back(Describe(control) + " cut by its view");
       if (control.section && !Inside(control.rect, GLX::GetAbsRect(*control.section)))
         faults.push_back(Describe(control) + " outside its section");
     }
@@ -136,6 +162,42 @@ class DrawnWholeTest : public MainViewTest {
         if (Overlap(one.rect, other.rect)) faults.push_back(Describe(one) + " overlaps " + Describe(other));
       }
     return faults;
+  }
+
+  void Settle() {
+    for (int i = 0; i < 6; ++i) Frame();
+  }
+  /// The faults of the window, each after what was shown.
+  static void Note(GLX::Window& window, const std::string& shown, std::vector<std::string>& faults) {
+    for (const std::string& fault : Faults(window)) faults.push_back(shown + ": " + fault);
+  }
+  /// The faults with each tab of each tab group below root shown in turn.
+  void EachTab(GLX::Window& window, GLX::Object& root, const std::string& shown, std::vector<std::string>& faults) {
+    for (const Plexa::Testing::ViewSweep::Weak& weak : Plexa::Testing::ViewSweep::Below(root)) {
+      if (GLX::Core::IsNull(*weak.Get()) || !weak.Get()->IsA<GLX::TabGroup>()) continue;
+      auto& group = static_cast<GLX::TabGroup&>(*weak.Get());
+      for (unsigned int i = 0; i < group.GetTabCount(); ++i) {
+        GLX::Event::Emit(group.GetTab(i), GLX::MsgID::kMouseDown, Vantor::Data::Dynamic());
+        Settle();
+        const Vantor::WString& name = GLX::GetText(group.GetTab(i), Vantor::Key32());
+        Note(window, shown + " tab " + std::string(name.begin(), name.end()), faults);
+      }
+    }
+  }
+  static Editor::Editor& PageOf(Plexa::MainViewImpl& view) { return static_cast<Editor::Editor&>(view.GetEditor()); }
+  /// Adds modulators to the focused slice until it holds count.
+  void HoldModulators(Plexa::MainViewImpl& view, unsigned int count) {
+    Sampler::Selection& selection = PageOf(view).GetSelection();
+    Sampler::Group& focus = *Sampler::GetFocusGroup(selection);
+    while (focus.GetMatrix().GetNumConnection() < count) Sampler::AddModulator(selection, Sampler::kSrcVelocity, {});
+    Settle();
+  }
+  /// The modulator rows shown whole.
+  static unsigned int ShownRows(Plexa::MainViewImpl& view) {
+    unsigned int shown = 0;
+    for (const GLX::Core::Object* row = PageOf(view).GetMatrixView().GetList().GetFirst(); row; row = row->GetNext())
+      if (row->IsA<Sampler::MatrixView::Connection>() && IsShown(static_cast<const GLX::Object&>(*row))) ++shown;
+    return shown;
   }
 };
 
@@ -151,6 +213,70 @@ TEST_F(DrawnWholeTest, AtTheSmallestInterfaceSizeNoControlIsCutOrHidden) {
   GLX::Window& window = static_cast<GLX::Window&>(view.GetWindow());
   EXPECT_GT(Controls(window).size(), 40u);
   EXPECT_EQ(Faults(window), std::vector<std::string>());
+}
+
+TEST_F(DrawnWholeTest, OnEveryPaneTabAndTargetNoControlIsCutOrHidden) {
+  Plexa::MainViewImpl& view = OpenAt(ORV::kDefaultStyleSheetScale);
+  GLX::Window& window = static_cast<GLX::Window&>(view.GetWindow());
+  std::vector<std::string> faults;
+  for (unsigned int pane = 0; pane < view.GetPaneSelector().GetItemCount(); ++pane) {
+    view.SelectSidePane(pane);
+    Settle();
+    Note(window, "pane " + std::to_string(pane), faults);
+  }
+  EachTab(window, view.GetEditor(), "editor", faults);
+  for (const Editor::PageState::Target target :
+       {Editor::PageState::kTrim, Editor::PageState::kMarker, Editor::PageState::kLoop}) {
+    PageOf(view).SetTarget(target);
+    Settle();
+    Note(window, "target " + std::to_string(target), faults);
+  }
+  EXPECT_EQ(faults, std::vector<std::string>());
+}
+
+TEST_F(DrawnWholeTest, WithOneTwoAndTheMostModulatorsEveryRowIsWholeInsideTheWindow) {
+  Plexa::MainViewImpl& view = OpenAt(ORV::kDefaultStyleSheetScale);
+  GLX::Window& window = static_cast<GLX::Window&>(view.GetWindow());
+  std::vector<std::string> faults;
+  for (const unsigned int count : {1u, 2u, kMostModulators}) {
+    HoldModulators(view, count);
+    EXPECT_GE(ShownRows(view), std::min(count, 2u)) << count << " modulators";
+    Note(window, std::to_string(count) + " modulators", faults);
+  }
+  // The last page of them.
+  GLX::ViewPort::View& rows = PageOf(view).GetMatrixView().GetView();
+  rows.SetOffset({rows.GetMaxRange().width, 0});
+  Settle();
+  EXPECT_GE(ShownRows(view), 1u) << "the last page";
+  Note(window, "the last page", faults);
+  EXPECT_EQ(faults, std::vector<std::string>());
+}
+
+// Ctrl+W's sizes left a black band under the page that cannot grow taller, and sent 1920 x 1080 past the
+// screen.
+TEST_F(DrawnWholeTest, AtEveryCtrlWSizeThePageFillsTheWindowAcrossAndStandsInItsMiddleOnItsOwnColour) {
+  Plexa::MainViewImpl& view = OpenAt(ORV::kDefaultStyleSheetScale);
+  EnableFeatures({"ScreenCapture"});
+  GLX::Window& window = static_cast<GLX::Window&>(view.GetWindow());
+  const GLX::Size own = view.GetLayoutData().measured_size;
+  const Vantor::System::Colour& colour = window.GetBackgroundColour();
+  EXPECT_GT(colour.red, 0.0f) << "the view's colour, not black";
+  std::vector<std::string> faults;
+  for (int step = 0; step < 3; ++step) {
+    ASSERT_TRUE(Press(view, Vantor::System::kKeyW, 8));
+    Settle();
+    const GLX::Rect& frame = window.GetRect();
+    const GLX::Rect shown = GLX::GetAbsRect(view);
+    const std::string size = std::to_string(static_cast<int>(frame.width)) + " x " +
+                             std::to_string(static_cast<int>(frame.height));
+    EXPECT_EQ(shown.x, 0.0f) << size;
+    EXPECT_EQ(shown.width, frame.width) << size << ": the page fills the window across";
+    EXPECT_NEAR(shown.height, own.height, 0.5f) << size;
+    EXPECT_NEAR(shown.y, std::floor((frame.height - own.height) / 2), 0.5f) << size << ": in its middle";
+    Note(window, size, faults);
+  }
+  EXPECT_EQ(faults, std::vector<std::string>());
+  EnableFeatures({});
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
+#include "audio/sampler/ParamIDs.h"
 #include "framework/core/Dynamic.h"
 #include "framework/gui/library/Library.h"
 #include "framework/gui/library/StyleMisses.h"
 #include "framework/gui/widgets/Window.h"
 #include "framework/system/Platform.h"
 #include "instrument/ui/Local.h"
+#include "instrument/ui/MatrixView.h"
+#include "instrument/ui/ModulationEdits.h"
 #include "instrument/ui/tests/ViewManagerTesting.h"
 #include "instrument/ui/tests/ViewSweep.h"
 #include "product/app/tests/MainViewTesting.h"
@@ -141,6 +144,13 @@ class EveryViewStyledTest : public MainViewTest {
     Settle();
     mSweep.Popups(foreground);
   }
+  /// A modulator row of the footer: its popups and its context menu.
+  void SweepModulatorRows(Plexa::MainViewImpl& view) {
+    auto& page = static_cast<Editor::Editor&>(view.GetEditor());
+    Sampler::AddModulator(page.GetSelection(), Sampler::kSrcVelocity, {});
+    Settle();
+    mSweep.All(page.GetMatrixView());
+  }
   /// Both batch imports' wizards.
   void SweepImports(Plexa::MainViewImpl& view) {
     for (const BatchImport kind : {kImportREX, kImportLoopSuite}) {
@@ -176,6 +186,7 @@ TEST_F(EveryViewStyledTest, NoViewOfTheApplicationMissesAStyle) {
   SweepSetup(view);
   SweepTargets(view);
   SweepPanes(view);
+  SweepModulatorRows(view);
   SweepLocalLibrary(view);
   SweepImports(view);
   SweepOtherWindows(view);

@@ -15,7 +15,9 @@
 #include "shell/Library.h"
 #include "shell/recorder/ScreenRecorder.h"
 #include "shell/recorder/ScreenRecorderImpl.h"
+#include "shell/tests/NotificationTexts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -197,28 +199,35 @@ TEST_F(MainViewKeysTest, WithScreenCaptureCtrlRStartsARecorderAndCtrlWTurnsTheWi
   EXPECT_NE(mView->GetScreenRecorder(), first) << "a new recording replaces the stored one";
   EXPECT_EQ(zenity.Runs().size(), 0u) << zenity.Log();
 
+  // The window's own size came back only with a new start, and 1920 x 1080 went past a smaller screen.
   Vantor::GLX::Core::Window& window = mView->GetWindow();
+  const System::Rect<int> screen = System::GetScreen(0);
+  const Vantor::GLX::Size own = mView->GetLayoutData().measured_size;
+  const float largeWidth = std::min(1920.0f, static_cast<float>(screen.width));
+  const float largeHeight = std::min(1080.0f, static_cast<float>(screen.height));
+  const bool clamped = largeWidth < 1920 || largeHeight < 1080;
   struct Step {
     float width, height;
   };
-  const Step steps[] = {{1280, 720}, {1920, 1080}, {1280, 720}};
-  // The test's screen: the window is kept on it, whole where it fits, else from its top-left corner.
-  const System::Rect<int> screen = System::GetScreen(0);
+  // From a size of none of the steps, the window's own size first.
+  const Step steps[] = {{own.width, own.height}, {1280, 720}, {largeWidth, largeHeight}, {own.width, own.height},
+                        {1280, 720}};
   window.SetRect({10, 20, 1000, 500});
   for (const Step& step : steps) {
     ASSERT_TRUE(Press(*mView, System::kKeyW, kControl));
     const Vantor::GLX::Rect& rect = window.GetRect();
-    EXPECT_EQ(rect.width, step.width);
-    EXPECT_EQ(rect.height, step.height);
+    EXPECT_NEAR(rect.width, step.width, 0.5f);
+    EXPECT_NEAR(rect.height, step.height, 0.5f);
     EXPECT_GE(rect.x, screen.x) << step.width;
     EXPECT_GE(rect.y, 0) << step.width;
-    if (step.width <= screen.width) {
-      EXPECT_LE(rect.x + rect.width, screen.x + screen.width) << step.width;
-    }
-    if (step.height <= screen.height) {
-      EXPECT_LE(rect.y + rect.height, screen.height) << step.width;
-    }
+    EXPECT_LE(rect.x + rect.width, screen.x + screen.width) << step.width;
+    EXPECT_LE(rect.y + rect.height, screen.height) << step.width;
   }
+  const std::wstring said = L"1920 x 1080 is larger than the screen: the window is " +
+                            std::to_wstring(static_cast<int>(largeWidth)) + L" x " +
+                            std::to_wstring(static_cast<int>(largeHeight));
+  const std::vector<std::wstring> notices = ORV::Testing::NotificationTexts(mView->GetEditor());
+  EXPECT_EQ(std::count(notices.begin(), notices.end(), said), clamped ? 1 : 0);
   EnableFeatures({});
 }
 
@@ -228,21 +237,22 @@ TEST(KeepOnScreenTest, AWindowMovesInOnlyAsFarAsItMustAndFromTheNearEdgeWhereItD
   const Vantor::GLX::Rect screen{0, 0, 1280, 800};
   struct Case {
     Vantor::GLX::Rect window;
-    float x, y;
+    float x, y, width, height;
   };
   const Case cases[] = {
-      {{128, 64, 1280, 720}, 0, 64},      // the first start's place, sized by Ctrl+W
-      {{100, 50, 640, 360}, 100, 50},     // on the screen already
-      {{1000, 600, 640, 360}, 640, 440},  // past the right and bottom edges
-      {{-50, -30, 640, 360}, 0, 0},       // past the left and top edges
-      {{128, 64, 1920, 1080}, 0, 0},      // larger than the screen
+      {{128, 64, 1280, 720}, 0, 64, 1280, 720},      // the first start's place, sized by Ctrl+W
+      {{100, 50, 640, 360}, 100, 50, 640, 360},      // on the screen already
+      {{1000, 600, 640, 360}, 640, 440, 640, 360},   // past the right and bottom edges
+      {{-50, -30, 640, 360}, 0, 0, 640, 360},        // past the left and top edges
+      {{128, 64, 1920, 1080}, 0, 0, 1280, 800},      // larger than the screen: as large as it
+      {{128, 64, 1920, 600}, 0, 64, 1280, 600},      // wider only
   };
   for (const Case& c : cases) {
     const Vantor::GLX::Rect kept = MainViewImpl::KeepOnScreen(c.window, screen);
     EXPECT_EQ(kept.x, c.x) << c.window.x << ", " << c.window.width;
     EXPECT_EQ(kept.y, c.y) << c.window.x << ", " << c.window.width;
-    EXPECT_EQ(kept.width, c.window.width);
-    EXPECT_EQ(kept.height, c.window.height);
+    EXPECT_EQ(kept.width, c.width) << c.window.width;
+    EXPECT_EQ(kept.height, c.height) << c.window.height;
   }
   const Vantor::GLX::Rect second{1280, -200, 1024, 1280};
   const Vantor::GLX::Rect kept = MainViewImpl::KeepOnScreen({2200, 100, 640, 360}, second);

@@ -21,6 +21,7 @@
 #include "shell/Notifications.h"
 #include "shell/recorder/ScreenRecorder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -305,17 +306,17 @@ TEST_F(MainViewMenuTest, AWindowSizeItemResizesTheWindowOnTheServer) {
   ASSERT_NE(item, nullptr);
   auto& window = static_cast<GLX::Window&>(view.GetWindow());
   GLX::Event::Send(*item, *item, GLX::MsgID::kMouseDown, Vantor::Data::Dynamic());
-  EXPECT_EQ(window.GetRect().width, 1366);
-  EXPECT_EQ(window.GetRect().height, 768);
-  // Kept on the screen, from its left edge where it is narrower than the window.
+  // Kept on the screen, and no larger than it.
   const Vantor::System::Rect<int> screen = Vantor::System::GetScreen(0);
+  const int width = std::min(1366, screen.width), height = std::min(768, screen.height);
+  EXPECT_EQ(window.GetRect().width, width);
+  EXPECT_EQ(window.GetRect().height, height);
   EXPECT_GE(window.GetRect().x, screen.x);
-  if (screen.width >= 1366) {
-    EXPECT_LE(window.GetRect().x + 1366, screen.x + screen.width);
-  }
+  EXPECT_LE(window.GetRect().x + width, screen.x + screen.width);
   const unsigned long id =
       static_cast<Vantor::System::Linux::View*>(window.GetPlatformWindow().GetSystemWindow())->GetXWindow();
-  EXPECT_TRUE(FrameUntil([&] { return XSize(id) == "1366 x 768"; })) << XSize(id);
+  const std::string size = std::to_string(width) + " x " + std::to_string(height);
+  EXPECT_TRUE(FrameUntil([&] { return XSize(id) == size; })) << XSize(id);
   EnableFeatures({});
 }
 

@@ -741,7 +741,7 @@ STORE_CONTENT = (slice(110, 670), slice(0, 255))
 LOGIN_BLUE = (60, 120, 200)
 STORE_PROMPT, PROMPT_FILL = (slice(380, 388), slice(60, 200)), (44, 44, 44)
 STORE_REPOSITORY = (130, 51)
-STORE_LAST_ENTRY = (slice(260, 275), slice(20, 220))
+STORE_LAST_ENTRY = (slice(230, 245), slice(20, 220))
 
 
 class StoreSignIn:
@@ -809,8 +809,8 @@ class EditorStore(StoreSignIn, EditorTest):
         self.click(*STORE_REPOSITORY)
         # The menu first says "Contacting server..."; the server's answer puts the entries in its place.
         self.until(lambda shot: (shot[STORE_LAST_ENTRY].min(axis=2) >= 150).any(), "the menu never listed Keys")
-        # The user's own libraries under "Local", then under an empty header the server's repository of no group,
-        # then "Loops"; "Voices" is another product's.
+        # The user's own libraries under "Local", then the server's repository of no group under no header, then
+        # "Loops"; "Voices" is another product's.
         self.assertLooksLike(self.screenshot(unlike=signed), "8-store-menu")
         # Escape closes it and leaves the pane as it was.
         self.key("Escape")
@@ -855,7 +855,7 @@ class Serve:
 # The administrator scripts/serve makes; in the pane, the factory content's entry in the repository menu, the
 # search box, the first record and the list under the search box.
 SERVE_ADMIN, SERVE_PASSWORD = "admin@kerf.local", "serve-test-password"
-FACTORY_ENTRY, FACTORY_ENTRY_ROW = (73, 193), (slice(187, 200), slice(25, 120))
+FACTORY_ENTRY, FACTORY_ENTRY_ROW = (73, 163), (slice(157, 170), slice(25, 120))
 SEARCH_BOX, SEARCH_CLEAR, FIRST_RECORD, LIST_EMPTY = (98, 90), (13, 90), (40, 115), (130, 400)
 # The preset's name in the header; the tempo and beats fields of its loop.
 PRESET_NAME = (slice(4, 28), slice(376, 500))

@@ -8,6 +8,7 @@ The vector-set and PNG writers are the application views' (instrument/ui/resourc
 Pass a folder to write there instead.
 """
 import importlib.util
+import math
 import os
 import struct
 import sys
@@ -42,6 +43,21 @@ ACCENT = (230, 255, 4, 255)
 CLEAR = (255, 255, 255, 0)
 
 
+def in_cog(u, v, cx, cy):
+    """Eight teeth out to 7.5 units round a wheel of 5.5, with a hole of 2.5."""
+    r = math.hypot(u - cx, v - cy)
+    if r < 2.5:
+        return False
+    tooth = (math.atan2(v - cy, u - cx) / (2 * math.pi) * 8) % 1
+    return r <= (7.5 if 0.25 <= tooth < 0.75 else 5.5)
+
+
+def cog_pixel(px, py, cx, cy):
+    """White, its edges antialiased by 4 x 4 samples a pixel."""
+    inside = sum(in_cog((px + (i + 0.5) / 4) / 2, (py + (j + 0.5) / 4) / 2, cx, cy) for i in range(4) for j in range(4))
+    return (255, 255, 255, round(255 * inside / 16))
+
+
 def graphics_pixel(px, py):
     """Chain links at 0,0; the export-mode cog at 40,0; a slice and a loop drag picture below. The frames are
     in the sheet's units, two pixels each at the bitmap's density of 2."""
@@ -51,7 +67,7 @@ def graphics_pixel(px, py):
         if x < 20:
             return (220, 220, 220, 255) if 6 <= y < 14 and (x in (3, 4, 9, 10, 15, 16) or y in (6, 13)) else CLEAR
         if 40 <= x < 60:
-            return (255, 255, 255, 255) if (u - 50) ** 2 + (v - 10) ** 2 <= 36 else CLEAR
+            return cog_pixel(px, py, 50, 10)
         return CLEAR
     if x < 32:
         return ACCENT if 8 <= x < 24 and 28 <= y < 44 and (x - 8) % 6 < 3 else CLEAR

@@ -347,6 +347,28 @@ TEST_F(EditorCommands, TheSliceModePopupSlicesAgainAndTheGridPopupOffersItsDivis
   EXPECT_EQ(engine.GetSliceSettings().mode, Engine::kDetect);
 }
 
+// Neither menu marked the choice in use.
+TEST_F(EditorCommands, TheSliceModeAndDivisionMenusMarkTheCurrentChoiceAlone) {
+  OpenPage& page = NewPage();
+  LoadLoop(page, false);
+  const auto marked = [](GLX::Menu& menu) {
+    std::vector<std::wstring> rows;
+    for (const std::wstring& row : Rows(menu))
+      if (Entry(menu, row.c_str())->CheckState(GLX::kSelected)) rows.push_back(row);
+    return rows;
+  };
+  EXPECT_EQ(marked(*OpenPopup(page.GetSliceModePopup())), std::vector<std::wstring>{L"Detect"});
+  Choose(*OpenPopup(page.GetSliceModePopup()), L"Split");
+  Refresh(page);
+  EXPECT_EQ(marked(*OpenPopup(page.GetSliceModePopup())), std::vector<std::wstring>{L"Split"});
+  Choose(*OpenPopup(page.GetSubPopup()), L"4");
+  Refresh(page);
+  EXPECT_EQ(marked(*OpenPopup(page.GetSubPopup())), std::vector<std::wstring>{L"4"});
+  Choose(*OpenPopup(page.GetSubPopup()), L"16");
+  Refresh(page);
+  EXPECT_EQ(marked(*OpenPopup(page.GetSubPopup())), std::vector<std::wstring>{L"16"});
+}
+
 TEST_F(EditorCommands, ABpmDragIsOneStepOfWholeTempiAndATypedTempoKeepsItsFraction) {
   OpenPage& page = NewPage();
   LoadLoop(page);

@@ -13,6 +13,7 @@
 #include "product/editor/ExportButtonPrivate.h"
 #include "product/editor/ExportRender.h"
 #include "product/editor/tests/PageTesting.h"
+#include "shell/tests/NotificationTexts.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
 #include "shell/Notifications.h"
@@ -230,6 +231,20 @@ class ExportTest : public PageTest {
   std::string mExports;
 };
 
+/// The texts the strip's window shows as notifications.
+Lines Notices(ExportButton& strip) {
+  Lines texts;
+  for (const std::wstring& text : ORV::Testing::NotificationTexts(ORV::GetNotificationHost(strip)))
+    texts.push_back(Narrow(Vantor::WString(text.c_str())));
+  return texts;
+}
+/// The stages of drag exports the page shows.
+Lines Stages(OpenPage& page) {
+  Lines texts;
+  for (const std::wstring& text : ORV::Testing::NotificationTexts(page)) texts.push_back(Narrow(Vantor::WString(text.c_str())));
+  return texts;
+}
+
 TEST_F(ExportTest, TheStripHoldsItsButtonsInOrderWithTheirHintsAndThePointingHand) {
   OpenPage& page = NewPage();
   ExportButton& strip = Strip(page);
@@ -365,7 +380,7 @@ TEST_F(ExportTest, TheMidiDragFileOfAnUnsavedPresetIsKerfMidRewrittenByEachDrag)
   OpenPage& page = QuarterPage();
   const std::string path = Narrow(page.GetTempFolder()) + "Kerf.mid";
   Gesture(Strip(page), Strip(page).GetMidiButton(), 2.0f, 1.0f);
-  EXPECT_EQ(Posted(page), Lines{"MIDI file ready for drag-drop"});
+  EXPECT_EQ(Stages(page), Lines{"MIDI file ready for drag-drop"});
   ASSERT_TRUE(std::filesystem::exists(path));
   EXPECT_TRUE(mZenity->Runs().empty()) << "the release after a drag opens no dialog";
   std::filesystem::resize_file(path, 0);
@@ -384,7 +399,7 @@ TEST_F(ExportTest, SlicesAreNamedAfterTheSampleAndTheirOrderAndRenderedAtTheChos
   mZenity->Script({folder, folder});
   Click(Strip(page), Strip(page).GetSliceButton());
   ASSERT_TRUE(Rendered(Strip(page)));
-  EXPECT_TRUE(Posted(page).empty()) << "a click export posts no completion text";
+  EXPECT_TRUE(Stages(page).empty()) << "a click export shows no drag stage";
   const std::string names[] = {"Beat Slice 01.wav", "Beat Slice 09.wav", "Beat Slice 100.wav"};
   for (const std::string& name : names) {
     const std::string path = folder + "/" + name;
@@ -502,18 +517,6 @@ TEST_F(ExportTest, TheDatedDragFolderIsTheMinuteInUTC) {
   }
 }
 
-/// The texts the strip's window shows as notifications.
-Lines Notices(ExportButton& strip) {
-  Lines texts;
-  GLX::Object& host = ORV::GetNotificationHost(strip);
-  for (GLX::Core::Object* child = host.GetLast(); child; child = child->GetPrevious()) {
-    if (!child->IsA<ORV::Notifications>()) continue;
-    GLX::Object& list = static_cast<ORV::Notifications*>(child)->GetList();
-    for (GLX::Core::Object* row = list.GetLast(); row; row = row->GetPrevious())
-      texts.push_back(Narrow(GLX::GetText(static_cast<GLX::Object&>(*row->GetLast()), Key32())));
-  }
-  return texts;
-}
 
 // A file that could not be written used to be exported and dragged all the
 // same, without a word: a drag then dropped nothing, or an old file.
@@ -530,7 +533,7 @@ TEST_F(ExportTest, AnExportWhoseFileCannotBeWrittenSaysSoAndDragsNothing) {
   Gesture(Strip(page), Strip(page).GetLoopButton(), 3.0f, 0.0f);
   EXPECT_EQ(Notices(Strip(page)),
             (Lines{"The MIDI file could not be written", "The drag-drop render folder could not be written"}));
-  EXPECT_TRUE(Posted(page).empty()) << "no render began";
+  EXPECT_TRUE(Stages(page).empty()) << "no render began";
 }
 
 TEST_F(ExportTest, ADragOfTheLoopMakesItsEmptyFileThenRendersIt) {
@@ -544,9 +547,12 @@ TEST_F(ExportTest, ADragOfTheLoopMakesItsEmptyFileThenRendersIt) {
   if (!played) {
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
   }
-  EXPECT_EQ(Posted(page), Lines{"Rendering, hold mouse button..."});
+  const Lines rendering = Stages(page);
+  EXPECT_TRUE(rendering == Lines{"Rendering, hold mouse button..."} || (played && rendering == Lines{"Files ready for drag-drop"}))
+      << rendering.size();
   ASSERT_TRUE(Rendered(Strip(page)));
-  EXPECT_EQ(Posted(page), Lines{"Files ready for drag-drop"});
+  // Both stood in the list at once.
+  EXPECT_EQ(Stages(page), Lines{"Files ready for drag-drop"}) << "the last stage in place of the first";
   EXPECT_EQ(First("soxi -s '" + path + "'"), "88200");
   EXPECT_TRUE(mZenity->Runs().empty()) << "the release after the drag exports nothing more";
   // A second drag in the same minute: the same folder, the file made anew.
@@ -645,8 +651,7 @@ TEST_F(ExportTest, ALoopDraggedOutWithThePointerDropsItsFileOnAnotherWindow) {
   EXPECT_TRUE(dropped == mExports + minute + "/Kerf.wav" || dropped == mExports + later + "/Kerf.wav") << dropped;
   EXPECT_TRUE(recorder->existed[0]);
   ASSERT_TRUE(Rendered(Strip(page)));
-  Lines posted = Posted(page);
-  EXPECT_EQ(posted, (Lines{"Rendering, hold mouse button...", "Files ready for drag-drop"}));
+  EXPECT_EQ(Stages(page), Lines{"Files ready for drag-drop"});
   EXPECT_EQ(First("soxi -s '" + dropped + "'"), "88200") << "4 beats at 2 beats a second";
   std::string info;
   for (const std::string& line : Output("sndfile-info '" + dropped + "'")) info += line + "\n";

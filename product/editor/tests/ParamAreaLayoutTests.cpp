@@ -300,5 +300,39 @@ TEST_F(ParamAreaLayout, EveryControlOfEveryTabStandsInItsSectionAndAnswersThePoi
       }
 }
 
+// The mix section's gain knob touched its header and its pan knob was cut at its foot, no knob of the
+// envelopes, the LFOs and the mix showed its name, and the Aux page was shorter than the FX page: the area,
+// and the page under it, shrank on it.
+TEST_F(ParamAreaLayout, EveryKnobStandsClearOfItsHeaderNamedUnderItAndEveryTabKeepsTheAreasHeight) {
+  // The name's text under a knob, and the room above a knob in a section's body.
+  constexpr float kNameRoom = 10, kHeaderGap = 2;
+  OpenPage& page = LaidOutPage();
+  ParamArea& area = page.GetParamArea();
+  Sampler::VoiceFxView& effects = area.GetVoiceFxView();
+  std::vector<float> heights;
+  for (const ModulatorCase& modulator : kModulatorCases)
+    for (unsigned int fxTab = 0; fxTab < 2; ++fxTab) {
+      SCOPED_TRACE(std::string(modulator.name) + ", voice-effect tab " + std::to_string(fxTab));
+      area.GetModulators().GetPages().SetIndex(modulator.tab);
+      const unsigned char state[Sampler::VoiceFxView::kStateSize] = {static_cast<unsigned char>(fxTab), 0, 0, 0};
+      Vantor::Data::Decoder decoder(state, state + sizeof state);
+      effects.Decode(decoder);
+      Tick(3);
+      heights.push_back(BoxOf(area).height);
+      for (const Shown& control : ShownControls(area)) {
+        if (!control.object->IsA<Plexa::Control>()) continue;
+        const auto& knob = static_cast<const Plexa::Control&>(*control.object);
+        const Box box = BoxOf(knob), widget = BoxOf(knob.GetWidget());
+        EXPECT_FALSE(GLX::GetText(knob, Vantor::Key32()).Empty()) << control.name << " has a name";
+        EXPECT_GE(box.y + box.height - (widget.y + widget.height), kNameRoom) << control.name << "'s name under it";
+        if (!control.section->IsA<GLX::Form>()) continue;
+        const Box body = BoxOf(static_cast<const GLX::Form&>(*control.section).GetBody());
+        EXPECT_GE(widget.y, body.y + kHeaderGap) << control.name << " clear of the header";
+        EXPECT_LE(box.y + box.height, body.y + body.height) << control.name << " inside the body";
+      }
+    }
+  for (const float height : heights) EXPECT_EQ(height, heights.front());
+}
+
 }  // namespace
 }  // namespace Kerf::Editor::Testing

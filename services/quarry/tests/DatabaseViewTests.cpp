@@ -290,7 +290,7 @@ TEST_F(DatabaseViewTest, TypingInTheSearchBoxNarrowsTheResultsAndTheirCount) {
   EXPECT_EQ(mView->GetQuery().GetQuickSearch(), Vantor::WString(L"ph"));
   Frame();
   EXPECT_EQ(List().GetNumItem(), 1u);
-  EXPECT_EQ(GLX::GetText(Results().GetCountLabel(), Vantor::Key32()), Vantor::WString(L"1 items")) << "no singular";
+  EXPECT_EQ(GLX::GetText(Results().GetCountLabel(), Vantor::Key32()), Vantor::WString(L"1 item")) << "one result is one item";
   GLX::SetText(SearchBox().GetContent(), Vantor::WString(L"nothing like it"), Vantor::Key32());
   SearchBox().GetContent().Emit(transaction);
   Frame();

@@ -67,7 +67,7 @@ TEST_F(MetaDataEditorTest, EachFormHasItsTitleModeAndButtons) {
       &ShowMetaDataBatchEditor(*host, NoStyle(), *database, View(columns), 12, none, none, Batch()),
   };
   const Case cases[] = {{forms[0].Get(), "View Item", RecordEditor::kViewItem},
-                        {forms[1].Get(), "View Selection (1 items)", RecordEditor::kViewSelection},
+                        {forms[1].Get(), "View Selection (1 item)", RecordEditor::kViewSelection},
                         {forms[2].Get(), "Edit Item", RecordEditor::kEditItem},
                         {forms[3].Get(), "Edit Selection (12 items)", RecordEditor::kEditSelection}};
   for (const Case& c : cases) {

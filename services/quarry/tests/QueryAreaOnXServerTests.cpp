@@ -106,7 +106,7 @@ TEST_F(QueryAreaOnXServerTest, ClickingTagsNarrowsTheResultsAndTheirCount) {
   EXPECT_TRUE(RunUntil([&] { return Selected("b"); }));
   EXPECT_EQ(Impl().GetResultsPane().GetList().GetNumItem(), 2u);
   ASSERT_TRUE(ClickTag("c"));
-  ASSERT_TRUE(RunUntil([&] { return Count() == L"1 items"; })) << Narrow(Count()) << " (c alone)";
+  ASSERT_TRUE(RunUntil([&] { return Count() == L"1 item"; })) << Narrow(Count()) << " (c alone)";
   EXPECT_TRUE(RunUntil([&] { return Selected("c") && !Selected("b"); }));
   ASSERT_TRUE(ClickTag("c"));
   ASSERT_TRUE(RunUntil([&] { return Count() == L"4 items"; })) << Narrow(Count()) << " (a selected tag clears)";

@@ -130,11 +130,11 @@ TEST_F(ResultsPaneTest, AnExtensionsItemFactoryTakesThePlaceOfTheTextItems) {
   EXPECT_EQ(&CreateItem(1), mine.Get());
 }
 
-TEST_F(ResultsPaneTest, TheCountLabelSaysItemsEvenForOneRow) {
+TEST_F(ResultsPaneTest, TheCountLabelTakesTheSingularForOneRow) {
   const struct {
     std::vector<ViewRow> rows;
     const wchar_t* text;
-  } cases[] = {{{}, L"0 items"}, {{kRows[0]}, L"1 items"}, {kRows, L"2 items"}};
+  } cases[] = {{{}, L"0 items"}, {{kRows[0]}, L"1 item"}, {kRows, L"2 items"}};
   for (const auto& each : cases) {
     Open(each.rows);
     EXPECT_EQ(GLX::GetText(Impl().GetResultsPane().GetCountLabel(), Vantor::Key32()), Vantor::WString(each.text));

@@ -22,7 +22,7 @@
 // a reference picture in tests/data. The sheet gives every part a flat
 // colour of its own and no text: the header (dark grey) with the
 // repository popup (blue) at its left, the menu (grey) below the popup with
-// its section headers (red) and entries (light grey), over the database
+// its section header (red) and entries (light grey), over the database
 // view's results (black rows of grey items).
 
 namespace Quarry::Testing {
@@ -151,8 +151,9 @@ TEST_P(StoreViewPictureTest, SignedInWithTheRepositoryMenuOpen) {
   };
   ASSERT_TRUE(FramesUntil([&] {
     menu = static_cast<GLX::Menu*>(Vantor::Data::Detail::Setter<GLX::Object>::Get(popup, GLX::Property::kMenu));
-    // Two section headers and three entries, "Contacting server..." gone.
-    return menu && entries() == 5;
+    // The section header of "Loops" and three entries, "Contacting server..." gone: "Drums", in no group,
+    // stands first under no header (an empty header row stood above it).
+    return menu && entries() == 4;
   })) << (menu ? entries() : 0)
       << " entries";
   ComparePicture(Draw(), "store-view-menu", GetParam(), kWidth, kTolerance);

@@ -375,6 +375,30 @@ TEST_F(TextLayerTest, TheCaretLiesInTheFirstLineThatHoldsItsPosition) {
   }
 }
 
+// Each line of a centred text was placed by the width of the whole text, so every line of a long one started
+// left of the box, and the lines hung from the middle: the text showed nothing.
+TEST_F(TextLayerTest, EachLineOfAlignedLinesIsPlacedByItsOwnWidthAndTheLinesAsOneBlock) {
+  const struct {
+    const char* layer;
+    float x0, x1, baseline0;
+  } cases[] = {
+      // A block of two lines, 11 + 14 high, in a box of 100 x 40.
+      {"TextEdit(font: Grid; text-align: center)", 44, 38, 18},
+      {"TextEdit(font: Grid; text-align: top-left)", 0, 0, 11},
+      {"TextEdit(font: Grid; text-align: bottom-right)", 88, 76, 26},
+      {"TextEdit(font: Grid; text-align: left)", 0, 0, 18},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layer);
+    const Reference<const Layer> layer = Make(c.layer);
+    Reference<GLX::Object> object = Showing(L"ab\ncdef", true);
+    Editing(*object, 7, true);
+    ExpectPieces(Pieces(*Lay(*layer, *object, {100, 40})),
+                 {Text(L"ab", c.x0, c.baseline0, kWhite), Text(L"cdef", c.x1, c.baseline0 + 14, kWhite),
+                  Box(c.x1 + 24, c.baseline0 + 14 - 14, 1, 20, kWhite)});
+  }
+}
+
 TEST_F(TextLayerTest, AHiddenCaretAddsNoPiece) {
   const Reference<const Layer> layer = Make("TextEdit(font: Grid; text-align: top-left)");
   Reference<GLX::Object> object = Showing(L"abc", false);

@@ -271,16 +271,17 @@ TEST_F(TextEditOnXServerTest, TheHitTestFollowsACentredText) {
   Testing::PutLayers(*mContentStyle, "fg", {"TextEdit(font: Grid; text-align: center)"});
   ASSERT_TRUE(ShowField(true, L"abcdef\nghij"));
   ASSERT_TRUE(Focus());
-  // The content fills the field, 300 by 200, and the hit test centres the
-  // whole text there, 11 characters wide, rounding as it goes: the first
-  // line's top is 95 (105.5 rounds up) and the text's left edge 117.
+  // The content fills the field, 300 by 200, and the hit test finds the
+  // lines where the layer draws them: the two lines, 11 + 14 high, centred
+  // as one block (the first line's top 98 - 11, 98.5 rounding to even),
+  // each line across on its own width, the second's 4 characters from 138.
   const Size& size = Content().GetSize();
   ASSERT_TRUE(RunUntil([&] { return size == Size{300, 200}; })) << size.width << " " << size.height;
   ASSERT_EQ(GetAbsRect(Content()).x, 0);
-  const float top = -11 + std::round((size.height - 11) * 0.5f + 11);
-  const float left = std::round((size.width - 11 * 6) * 0.5f);
-  ASSERT_EQ(top, 95);
-  ASSERT_EQ(left, 117);
+  const float top = -11 + std::nearbyint((size.height - (11 + 14)) * 0.5f + 11);
+  const float left = std::nearbyint((size.width - 4 * 6) * 0.5f);
+  ASSERT_EQ(top, 87);
+  ASSERT_EQ(left, 138);
   // The middle of the second line, over its third character (top-left would give its first).
   ASSERT_TRUE(PointAt(static_cast<int>(left + 2 * 6 + 4), static_cast<int>(top + 14 + 2)));
   ASSERT_TRUE(XDoTool({"click", "1"}));
