@@ -24,6 +24,7 @@
 #include "shell/Clock.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Product.h"
+#include "shell/ProductSheet.h"
 #include "shell/Table.h"
 #include "shell/Window.h"
 #include "shell/tether/Configuration.h"
@@ -194,6 +195,9 @@ void Library::EnableIDE(bool on) {
     // Under the product's name, the Builder's file menu lists the product's own files (a client without a
     // group stays out of it).
     mIDEClient = IDE::Client::Create(ide, ToWString(mProduct->GetName()).GetView());
+    // Each holds the null object until a view reads it.
+    for (const ProductSheet* sheet = ProductSheet::GetFirst(); sheet; sheet = sheet->GetNext())
+      mIDEClient->AddFile(sheet->GetName(), Vantor::Detail::gNullObject);
     // The service library only holds the debug library, which keeps it as long as it lives.
     Data::Detail::Setter<Debug::Library>::Set(*mServiceLibrary, kDebugObject,
                                               Debug::Enable(System::GetLibrary(), Reference<System::File>()));

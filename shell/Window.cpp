@@ -94,6 +94,11 @@ void Window::StoreState() const {
 
 void Window::OnSetRect(WindowDisplay mode, const System::Rect<int>& rect, int density) {
   GLX::Window::OnSetRect(mode, rect, density);
+  // The console came up before the window had its place: it moves beside it, or stays above it.
+  if (mConsole.Get() && mConsole->IsA<IDE::Console>())
+    static_cast<IDE::Console&>(*mConsole).GetWindow().ShowBeside(
+        GetPlatformWindow(), {static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.width),
+                              static_cast<float>(rect.height)});
   if (mode == System::kWindowFullScreen) mMode = mode;
   if (mode != System::kWindowNormal) return;
   mMode = mode;

@@ -3,9 +3,7 @@
 #include "framework/core/Decoder.h"
 #include "framework/core/Encoder.h"
 #include "framework/core/ObjectOf.h"
-#include "framework/core/file/InStream.h"
 #include "framework/core/file/Library.h"
-#include "framework/core/file/MemoryReader.h"
 #include "framework/core/file/Path.h"
 #include "framework/core/file/PropertySheetStringFormat.h"
 #include "framework/gui/library/MessageKeys.h"
@@ -22,6 +20,7 @@
 #include "framework/ide/BuilderPrivate.h"
 #include "framework/ide/ConsolePanel.h"
 #include "framework/ide/EditedResourceLocator.h"
+#include "framework/ide/ReadResource.h"
 #include "framework/ide/client/GlobalImpl.h"
 #include "framework/system/Files.h"
 #include "framework/system/KeyCode.h"
@@ -80,19 +79,31 @@ void WritePath(Data::Dynamic& settings, WStringView path) {
 
 void RemovePath(Data::Dynamic& settings) { settings.OnRemoveObject(BytesSetter::AddressOf(Builder::kPathKey)); }
 
-/// The pooled raw bytes of path in pool; false when the pool holds none.
-bool ReadPooled(File::ResourcePool& pool, WStringView path, Array<unsigned char>& bytes) {
-  const File::FileSystem::Lock lock(pool.GetFileSystem());
-  File::ResourcePool::Token* token = pool.Query(lock, RunTimeTypeIndex<Bytes>::value, path);
-  if (!token || !token->object.Get() || !token->object->IsA<Bytes>()) return false;
-  File::InStream stream = File::ReadMemory(static_cast<Bytes&>(*token->object));
-  bytes = File::ReadToEnd(stream);
-  return true;
-}
-
 Global* RunningGlobal() noexcept { return GlobalImpl::GetRunning(); }
 
 using Groups = Sequence<WString, Sequence<WString, const ErrorRecord*>>;
+
+/// The files of the clients that have a group, as the file menu lists them:
+/// by group, then by path, with each file's error record.
+Groups ListByGroup(const Global& global) {
+  Groups groups;
+  global.EnumerateClients([&](Client& client) {
+    const WStringView group = client.GetGroup();
+    if (group.Empty()) return;
+    auto& paths = groups.Retrieve(WString(group));
+    client.EnumerateFiles([&](const WString& path, const Vantor::Object&) {
+      paths.Retrieve(path) = Builder::Private::GetError(path.GetView());
+    });
+  });
+  return groups;
+}
+
+/// The file the menu lists first, else the first registered one.
+WString FirstListed(const Global& global, const Array<WStringView>& files) {
+  for (const auto& group : ListByGroup(global))
+    if (!group.value.Empty()) return group.value.begin()->key;
+  return WString(files[0]);
+}
 
 }  // namespace
 
@@ -209,6 +220,9 @@ void Builder::OnUpdate() {
       mPath.Clear();
       mViewButton.Detach();
       Private::AquireEditor(*this, WStringView(), Key32());
+    } else {
+      // Nothing to go back to: the first file of the menu, not an empty page.
+      Private::Open(*this, FirstListed(*global, files), false);
     }
   }
   const WString local = GetResourceLocalPath(mPath.GetView());
@@ -224,15 +238,7 @@ bool Builder::OnMessage(GLX::Object& source, GLX::Msg& msg) {
   if (GLX::Menu* menu = GLX::GetPopupMenu(msg)) {
     Global* global = RunningGlobal();
     if (!global) return true;
-    Groups groups;
-    global->EnumerateClients([&](Client& client) {
-      const WStringView group = client.GetGroup();
-      if (group.Empty()) return;
-      auto& paths = groups.Retrieve(WString(group));
-      client.EnumerateFiles([&](const WString& path, const Vantor::Object&) {
-        paths.Retrieve(path) = Private::GetError(path.GetView());
-      });
-    });
+    const Groups groups = ListByGroup(*global);
     GLX::Style& menuStyle = StyleOf(*mSheet, kMenuStyle);
     GLX::Style& sectionStyle = menuStyle.QueryChildByID(kSectionStyle, NullStyle());
     GLX::Style& errorStyle = menuStyle.QueryChildByID(kItemStyle, NullStyle()).QueryChildByID(kErrorStyle, NullStyle());
@@ -306,20 +312,7 @@ bool Builder::Private::Open(Builder& builder, WString path, bool activate) {
   std::uint64_t time = 0;
   if (System::GetFileStamp(path.GetView(), time)) builder.mFileTime = time;
 
-  Array<unsigned char> bytes;
-  Global* global = RunningGlobal();
-  bool found = global && ReadPooled(global->GetResourcePool(), path.GetView(), bytes);
-  if (!found && GLX::Core::Desktop::Exists())
-    found = ReadPooled(GLX::Core::desktop->GetResourcePool(), path.GetView(), bytes);
-  if (!found && global) {
-    File::FileSystem& fileSystem = global->GetResourcePool().GetFileSystem();
-    const File::FileSystem::Lock lock(fileSystem);
-    WString copy(path);
-    std::uint64_t streamTime = 0;
-    Key32 locator;
-    File::InStream stream = fileSystem.Open(lock, copy, streamTime, locator);
-    bytes = File::ReadToEnd(stream);
-  }
+  Array<unsigned char> bytes = Detail::ReadResource(path.GetView());
 
   Key32 type = TextPage::kType;
   if (File::CheckExtension(path.GetView(), WStringView(L"txt")) ||

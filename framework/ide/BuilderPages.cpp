@@ -22,6 +22,7 @@
 #include "framework/ide/BuilderPrivate.h"
 #include "framework/ide/EditedResourceLocator.h"
 #include "framework/ide/InfoItem.h"
+#include "framework/ide/StylePath.h"
 #include "framework/ide/client/GlobalImpl.h"
 #include "framework/system/Files.h"
 #include "framework/system/KeyCode.h"
@@ -350,6 +351,10 @@ Builder::Private::PropertyEditor::~PropertyEditor() {
   Data::Encoder encoder(state);
   mEditor->Encode(encoder);
   BytesSetter::Set(mPanel.mSettings, kTreeStateKey, std::move(state));
+  StoreTracking();
+}
+
+void Builder::Private::PropertyEditor::StoreTracking() {
   Array<unsigned char> tracking;
   tracking.Append(IsTracking() ? 1 : 0);
   BytesSetter::Set(mPanel.mSettings, kTrackingKey, std::move(tracking));
@@ -426,11 +431,16 @@ void Builder::Private::PropertyEditor::OnNotification() {
 }
 
 void Builder::Private::PropertyEditor::OnUpdate() {
+  const bool tracking = IsTracking();
   if (mTrack.CheckState(GLX::kSelected)) {
-    if (!IsTracking() && GLX::Core::Desktop::Exists()) GLX::Core::desktop->ConnectOnFocus(mFocusListener);
-  } else if (IsTracking()) {
+    if (!tracking && GLX::Core::Desktop::Exists()) GLX::Core::desktop->ConnectOnFocus(mFocusListener);
+  } else if (tracking) {
     mFocusListener.GetList()->Remove(mFocusListener);
   }
+  // Stored as it changes: the Track button reads it back each time the page
+  // comes into view, as opening another sheet in the text page and coming
+  // back does while tracking.
+  if (IsTracking() != tracking) StoreTracking();
   const WStringView path = mPanel.mPath.GetView();
   const bool edited = HasEditedResource(path);
   Data::Dynamic* settings = Settings();
@@ -498,33 +508,13 @@ void Builder::Private::PropertyEditor::OnFocus(GLX::Core::Object& object) {
   if (&window != Vantor::Detail::NullInstance<GLX::Core::Window>::instance && Inside(object, window.GetContent()))
     return;
   if (GLX::Core::IsNull(object) || !object.IsA<GLX::Object>()) return;
-  const GLX::Style* style = &static_cast<GLX::Object&>(object).GetBaseStyle();
-  while (style && !style->IsA<GLX::StyleSheet>()) style = style->GetParent();
-  if (!style || style == mPanel.mSheet.Get()) return;
-  const auto& sheet = static_cast<const GLX::StyleSheet&>(*style);
-  Builder::Private::Open(mPanel, sheet.GetFileName(), false);
+  const Detail::StylePath style = Detail::FindStylePath(static_cast<GLX::Object&>(object));
+  if (!style.sheet || style.sheet == mPanel.mSheet.Get()) return;
+  Builder::Private::Open(mPanel, style.sheet->GetFileName(), false);
   if (mPanel.mCurrent != this) return;
-  // The style's node: its chain of ids from the sheet down, each a child block of the one before.
-  Array<Key32> ids;
-  for (const GLX::Style* at = &static_cast<GLX::Object&>(object).GetBaseStyle(); at && at != style;
-       at = at->GetParent())
-    ids.Append(at->GetID());
-  const IDE::Detail::PropertyEditor::Interface& backEnd = IDE::Detail::PropertyEditor::kPropertySheet;
-  Data::Dynamic* node = &mEditor->GetData();
-  for (unsigned int i = ids.GetSize(); i-- > 0 && node;) {
-    Data::Dynamic* found = nullptr;
-    for (const Reference<Data::Dynamic>& child : backEnd.GetChildren(*node)) {
-      for (const auto& attribute : backEnd.GetAttributes(*child)) {
-        const CStringView name(attribute.Get<1>().GetData(), attribute.Get<1>().GetSize());
-        const CStringView value(reinterpret_cast<const char*>(attribute.Get<2>().GetData()),
-                                attribute.Get<2>().GetSize());
-        if (Key32(name) == Key32(IDE::Detail::PropertyEditor::kID) && Key32(value) == ids[i]) found = child.Get();
-      }
-      if (found) break;
-    }
-    node = found;
-  }
-  if (node && node != &mEditor->GetData()) mEditor->SetFocus(*node);
+  const Array<Data::Dynamic*> nodes = Detail::FindStyleNodes(mEditor->GetData(), style.ids.GetView());
+  // Only the style's own node: a block the tree lacks selects nothing.
+  if (!nodes.Empty() && nodes.GetSize() == style.ids.GetSize()) mEditor->SetFocus(*nodes[nodes.GetSize() - 1]);
 }
 
 }  // namespace Vantor::IDE

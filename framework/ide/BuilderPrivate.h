@@ -127,6 +127,8 @@ class Builder::Private::PropertyEditor final : public Builder::Interface {
  private:
   /// The panel opens its file again, as the file system serves it now.
   void ShowFileAgain();
+  /// The tracking flag into the panel's settings, as the listener is now.
+  void StoreTracking();
 
   Builder& mPanel;
   Signal<GLX::Core::Object&> mIdle;

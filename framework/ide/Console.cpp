@@ -65,13 +65,9 @@ void WriteUndockedRect(Data::Dynamic& settings, const GLX::Rect& rect) {
 /// The undocked panel's place in the tab group's bag.
 Address UndockedAddress() noexcept { return Address::Of<Console::UndockedPanel>(Key32()); }
 
-/// Screen 0's right edge, vertically centred, with the default size.
-GLX::Rect DefaultRect() {
-  const System::Rect<int> screen = System::GetScreen(0);
-  const float height = static_cast<float>(screen.height) - kDefaultMargin;
-  // Screen 0's top is the top of the window coordinates.
-  return {static_cast<float>(screen.x + screen.width) - kDefaultWidth, kDefaultMargin / 2.0f, kDefaultWidth, height};
-}
+/// Screen 0's right edge, vertically centred, with the default size: the
+/// place beside an editor that takes no room.
+GLX::Rect DefaultRect() { return Detail::PlaceBeside(System::GetScreen(0), GLX::Rect{0, 0, 0, 0}); }
 
 GLX::Style& NullStyle() noexcept { return *Vantor::Detail::NullInstance<GLX::Style>::instance; }
 
@@ -119,12 +115,14 @@ Console::Delegate::Delegate(Console& console, System::Window& platform, FnOfType
   SetContent(*mTabs);
 
   GLX::Rect rect = DefaultRect();
+  mDefaultPlace = true;
   if (!mPanels.Empty()) mSelected = mPanels[0].page->GetID();
   Key32 undocked;
   if (State state; ReadState(console.GetSettings(), state)) {
     rect = {state.rect[0], state.rect[1], state.rect[2], state.rect[3]};
     mSelected = Key32(state.selected);
     undocked = Key32(state.undocked);
+    mDefaultPlace = false;
   }
   for (unsigned int i = 0; i < mPanels.GetSize(); ++i) {
     if (mPanels[i].page->GetID() == mSelected) mTabs->GetPages().SetIndex(i);
@@ -176,6 +174,22 @@ void Console::Delegate::Dock() {
   if (!GetUndockedPanel()) return;
   mConsole.SetUndocked(Key32());
   mTabs->OnRemoveObject(UndockedAddress());
+}
+
+void Console::Delegate::ShowBeside(System::Window& editor, const GLX::Rect& rect) {
+  // Shown before it is sized, a window is a point across at first.
+  if (rect.width <= 1 || rect.height <= 1) return;
+  // The window reports a new rectangle later: the one asked for counts.
+  GLX::Rect place = GetRect();
+  if (mDefaultPlace) {
+    mDefaultPlace = false;
+    place = Detail::PlaceBeside(System::GetScreen(0), rect);
+    SetRect(place);
+  }
+  if (Detail::Overlap(place, rect))
+    GetPlatformWindow().Attach(editor);
+  else
+    GetPlatformWindow().Detach();
 }
 
 bool Console::Delegate::OnTabPress(GLX::Object& tab, GLX::Msg& press) {
@@ -271,6 +285,20 @@ bool DecodeUndockedRect(ArrayViewOfType<const unsigned char> bytes, GLX::Rect& r
     if (!std::isfinite(value)) return false;
   rect = {values[0], values[1], values[2], values[3]};
   return true;
+}
+
+GLX::Rect PlaceBeside(const System::Rect<int>& screen, const GLX::Rect& editor) {
+  const float left = static_cast<float>(screen.x);
+  const float right = static_cast<float>(screen.x + screen.width);
+  // Screen 0's top is the top of the window coordinates.
+  GLX::Rect place{right - kDefaultWidth, kDefaultMargin / 2.0f, kDefaultWidth,
+                  static_cast<float>(screen.height) - kDefaultMargin};
+  if (editor.x + editor.width > place.x && editor.x - kDefaultWidth >= left) place.x = left;
+  return place;
+}
+
+bool Overlap(const GLX::Rect& a, const GLX::Rect& b) noexcept {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 Reference<GLX::StyleSheet> AquireStylesheet() {

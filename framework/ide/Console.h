@@ -100,6 +100,13 @@ class Console::Delegate final : public GLX::Window {
   /// The context menu of a right press on a tab: "Undock" for its panel.
   /// True for a right press, which goes no further; false for others.
   bool OnTabPress(GLX::Object& tab, GLX::Msg& press);
+  /// The editor's window has come up at rect (its content, in screen
+  /// points). A console in its first, default place moves beside it where
+  /// screen 0 has room (Detail::PlaceBeside); one that still lies over the
+  /// editor, there or where the user put it, is kept above it, so that the
+  /// editor never hides its tabs. An editor not sized yet (a point across)
+  /// changes nothing.
+  void ShowBeside(System::Window& editor, const GLX::Rect& rect);
 
  private:
   Console& mConsole;
@@ -109,6 +116,8 @@ class Console::Delegate final : public GLX::Window {
   Reference<GLX::TabGroup> mTabs;
   Array<Detail::ConsolePanel> mPanels;
   Key32 mSelected;
+  /// No stored rectangle placed the window, nor has an editor since.
+  bool mDefaultPlace = false;
   Vantor::GLX::Detail::ClockListener mDockNext;
 };
 
@@ -159,6 +168,15 @@ struct ConsoleState {
 bool DecodeConsoleState(ArrayViewOfType<const unsigned char> bytes, ConsoleState& state) noexcept;
 /// The undocked window's rectangle in bytes, on the same terms.
 bool DecodeUndockedRect(ArrayViewOfType<const unsigned char> bytes, GLX::Rect& rect) noexcept;
+
+/// The console's default rectangle on screen beside an editor at editor:
+/// 448 wide, 96 shorter than the screen and centred on it, at the screen's
+/// right edge when the editor leaves that much room right of it, else at
+/// its left edge when the editor leaves the room there, else at the right
+/// edge over the editor.
+GLX::Rect PlaceBeside(const System::Rect<int>& screen, const GLX::Rect& editor);
+/// Whether the rectangles share any area.
+bool Overlap(const GLX::Rect& a, const GLX::Rect& b) noexcept;
 
 /// The IDE style sheet, "vantor-styles.txt" from the desktop's pool at scale
 /// 1, cached there and never watched by the IDE.

@@ -3,17 +3,21 @@
 #include "framework/core/Conversions.h"
 #include "framework/core/UTF8.h"
 #include "framework/core/file/Path.h"
+#include "framework/gui/layers/TextLayer.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/MultiLineText.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/SetEventHandler.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/widgets/Button.h"
+#include "framework/gui/widgets/Window.h"
 #include "framework/ide/ConsolePanel.h"
 #include "framework/ide/InfoItem.h"
 #include "framework/ide/client/GlobalImpl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -97,6 +101,41 @@ void SetRowState(GLX::Object& row, unsigned int type) {
   if (type != 0 && type < 3) row.SetState(DebugPanel::kStates[type]);
 }
 
+/// The state of the whole line shown over a log row; a row's Warning or
+/// Error comes after it, so the sheet gives both within it.
+constexpr GLX::State kExpandedState{Key32("Expanded"), 100};
+
+/// What the first text layer of label's style draws with, or null.
+const GLX::Detail::TextProperties* TextOf(const GLX::Label& label) {
+  for (const Reference<const GLX::Detail::Layer>& layer : label.GetLayoutData().cstyle->GetForegroundLayers())
+    if (layer->IsA<GLX::Detail::TextLayer>()) return &static_cast<const GLX::Detail::TextLayer&>(*layer).GetRecord();
+  return nullptr;
+}
+
+/// Where a line of text that is too wide for room ends: after its last
+/// space or slash in the second half of what fits, else where it stops
+/// fitting (a path is broken too, not only words). At least one character.
+unsigned int LineEnd(const GLX::Detail::Font& font, WStringView text, float room) {
+  unsigned int fits = 1;
+  while (fits < text.GetSize() && font.GetTextWidth(WStringView(text.GetData(), fits + 1)) <= room) ++fits;
+  if (fits == text.GetSize()) return fits;
+  for (unsigned int at = fits; at > fits / 2; --at)
+    if (text[at - 1] == L' ' || text[at - 1] == L'/') return at;
+  return fits;
+}
+
+/// text broken into lines no wider than room, joined by line feeds.
+WString BreakLines(const GLX::Detail::Font& font, WStringView text, float room) {
+  WString lines;
+  while (!text.Empty()) {
+    const unsigned int end = LineEnd(font, text, room);
+    if (!lines.Empty()) lines.Append(L'\n');
+    lines.Append(WStringView(text.GetData(), end));
+    text = WStringView(text.GetData() + end, text.GetSize() - end);
+  }
+  return lines;
+}
+
 }  // namespace
 
 namespace Detail {
@@ -169,9 +208,11 @@ DebugPanel::LogView::LogView(Data::Dynamic& settings)
   mClear = &MakeToolButton(mToolbar, L"Clear");
   GLX::SetEventHandlerVoid(*mClear, GLX::MsgID::kMouseDown, [this] { Clear(); });
   EnableOnClock(true);
+  EnableOnAttachDetachWindow(true);
 }
 
 DebugPanel::LogView::~LogView() {
+  Collapse();
   Array<unsigned int> words;
   words.Append(mFilter.GetSize());
   for (const auto& entry : mFilter) words.Append(entry.key);
@@ -190,6 +231,7 @@ void DebugPanel::LogView::RebuildButtons() {
 }
 
 void DebugPanel::LogView::OnClock(float) {
+  FollowExpanded();
   const unsigned int state = Debug::Detail::state ? Debug::Detail::state->GetChangeCount() : 0;
   if (state != mSeenState) {
     mSeenState = state;
@@ -232,12 +274,75 @@ GLX::Object& DebugPanel::LogView::OnCreateItem(unsigned int index) {
 }
 
 void DebugPanel::LogView::Clear() {
+  Collapse();
   mRows.Clear();
   mRevealPending = false;
   mList->GetScrolled().Clear();
 }
 
+bool DebugPanel::LogView::Expand(Detail::InfoItem& row) {
+  Collapse();
+  GLX::Core::Window& window = GetWindow();
+  const GLX::Label& value = row.GetValue();
+  const GLX::Detail::TextProperties* layer = TextOf(value);
+  if (!window.IsA<GLX::Window>() || !layer || !layer->font.Get()) return false;
+  const GLX::Detail::Font& font = *layer->font;
+  const WString& text = value.GetText().GetValue();
+  const float room = value.GetSize().width - layer->indent.left - layer->indent.right;
+  if (font.GetTextWidth(text.GetView()) <= room || room <= 0) return false;
+
+  mExpanded = Detail::CreateInfoItem(row.GetKey().GetText().GetValue(), WStringView(), GLX::Text::kClipNone).Get();
+  GLX::MultiLineText& lines = *new (Vantor::Heap{}) GLX::MultiLineText();
+  lines.SetValue(BreakLines(font, text.GetView(), room));
+  Data::Detail::Setter<GLX::Text>::Set(mExpanded->GetValue(), Key32(), lines);
+  mExpanded->SetState(kExpandedState);
+  for (const GLX::State& state : DebugPanel::kStates)
+    if (state.key != Key32() && row.CheckState(state.key)) mExpanded->SetState(state);
+  mExpanded->SetStyle(*mRowStyle);
+  mExpanded->EnableMouse(false, false);
+  const GLX::Rect rect = GLX::GetAbsRect(row);
+  mExpanded->SetAlignment(GLX::kPositioningAbsolute, GLX::kOrientationNear, GLX::kOrientationNear);
+  mExpanded->SetPosition({rect.x, rect.y});
+  GLX::SetBounds(*mExpanded, Key32(), GLX::Size{rect.width, rect.height}, GLX::Size{rect.width, GLX::kLarge.height});
+  mExpanded->SetParent(static_cast<GLX::Window&>(window).GetForeground());
+  mExpandedRow = &row;
+  return true;
+}
+
+void DebugPanel::LogView::OnDetachWindow() {
+  Collapse();
+  GLX::Object::OnDetachWindow();
+}
+
+void DebugPanel::LogView::FollowExpanded() {
+  if (!mExpanded.Get()) return;
+  const GLX::Core::Object& row = *mExpandedRow;
+  // The list makes its rows anew as it scrolls: the line goes with its row.
+  if (GLX::Core::IsNull(row) || !row.IsA<GLX::Object>() || &row.GetWindow() != &GetWindow()) return Collapse();
+  const GLX::Rect rect = GLX::GetAbsRect(static_cast<const GLX::Object&>(row));
+  // Whole inside the window: a line of the last rows opens upwards.
+  const float bottom = mExpanded->GetParent().GetSize().height - mExpanded->GetSize().height;
+  const GLX::Point place{rect.x, std::max(0.0f, std::min(rect.y, bottom))};
+  if (place.x != mExpanded->GetPosition().x || place.y != mExpanded->GetPosition().y) mExpanded->SetPosition(place);
+}
+
+void DebugPanel::LogView::Collapse() {
+  if (mExpanded.Get()) mExpanded->Detach();
+  mExpanded = nullptr;
+  mExpandedRow = nullptr;
+}
+
 bool DebugPanel::LogView::OnMessage(GLX::Object& source, GLX::Msg& msg) {
+  if (msg.GetID() == GLX::MsgID::kMouseEnter) {
+    if (!source.IsA<Detail::InfoItem>() || &source.GetParent() != &mList->GetScrolled()) return false;
+    Expand(static_cast<Detail::InfoItem&>(source));
+    // Taken, so that the pointer's leaving comes back here.
+    return true;
+  }
+  if (msg.GetID() == GLX::MsgID::kMouseLeave) {
+    Collapse();
+    return true;
+  }
   if (msg.GetID() == GLX::MsgID::kListSelect) {
     GLX::AllowEvent(msg, false);
     return true;

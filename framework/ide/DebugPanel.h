@@ -4,6 +4,7 @@
 #include "framework/core/Dynamic.h"
 #include "framework/core/Reference.h"
 #include "framework/core/Sequence.h"
+#include "framework/core/WeakReference.h"
 #include "framework/core/file/ResourcePool.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/StyleSheet.h"
@@ -12,6 +13,7 @@
 #include "framework/gui/widgets/Split.h"
 #include "framework/gui/widgets/TabGroup.h"
 #include "framework/gui/widgets/Vector.h"
+#include "framework/ide/InfoItem.h"
 #include "framework/system/DebugLibrary.h"
 #include "framework/system/Profiler.h"
 
@@ -80,6 +82,8 @@ class DebugPanel::LogView final : public GLX::Object {
   /// Reads the new ring entries; rebuilds the namespace buttons when the
   /// debug library changed.
   void OnClock(float seconds) override;
+  /// The whole line of a row goes.
+  void OnDetachWindow() override;
   bool OnMessage(GLX::Object& source, GLX::Msg& msg) override;
   void OnSetStyle(const GLX::Style& style) override;
 
@@ -87,6 +91,14 @@ class DebugPanel::LogView final : public GLX::Object {
   void Clear();
   /// The row of index, built for the list.
   GLX::Object& OnCreateItem(unsigned int index);
+
+  /// The row the pointer is on, when it cuts its line: the whole line shows
+  /// over it in the window's foreground, broken to the row's width, until
+  /// the pointer leaves it. False, and nothing shown, for a line that fits.
+  bool Expand(Detail::InfoItem& row);
+  void Collapse();
+  /// The whole line shown over the row the pointer is on, or null.
+  Detail::InfoItem* GetExpanded() const noexcept { return mExpanded.Get(); }
 
   const KeySet& GetFilter() const noexcept { return mFilter; }
   void SetFilter(KeySet filter) { mFilter = std::move(filter); }
@@ -98,6 +110,8 @@ class DebugPanel::LogView final : public GLX::Object {
 
  private:
   void RebuildButtons();
+  /// The whole line stays over its row as the list moves, and goes with it.
+  void FollowExpanded();
 
   Reference<Data::Dynamic> mSettings;
   unsigned int mSeenState;
@@ -113,6 +127,9 @@ class DebugPanel::LogView final : public GLX::Object {
   Reference<GLX::Object> mClear;
   Reference<GLX::Style> mButtonStyle;
   Reference<GLX::Style> mRowStyle;
+  /// In the window's foreground while the row it stands for is under the pointer.
+  Reference<Detail::InfoItem, false> mExpanded;
+  Vantor::Detail::WeakReference<GLX::Core::Object> mExpandedRow;
 };
 
 /// The profilers of one debug namespace with their last, shortest and

@@ -124,6 +124,7 @@ Array<PropertyEditor::Interface::Attribute> ObjectsInterface::GetAttributes(Data
 
   Add(attributes, "type", Debug::GetTypeName(object).GetView());
   Add(attributes, "id", id.GetView());
+  Add(attributes, "Style", mStylePaths.Describe(object).GetView());
   Add(attributes, "Positioning", GetAlignmentName(object.GetLayoutData().align_flags));
   Add(attributes, "Axis", BoolText((object.GetLayoutData().layout_flags & GLX::kFlowY) != 0));
   Add(attributes, "Margin", ToString(style.margin).GetView());

@@ -4,13 +4,14 @@
 #include "framework/gui/render/Geometry.h"
 #include "framework/gui/tree/Geometry.h"
 #include "framework/ide/PropertyEditor.h"
+#include "framework/ide/StylePath.h"
 
 namespace Vantor::IDE {
 
 /// The property editor's back end over live GUI objects, for inspection:
 /// a node is a GLX::Object, its children are the object's children oldest
-/// first, and its attributes are eleven texts read from its class, text,
-/// layout and compiled style. It creates, moves, removes, watches and
+/// first, and its attributes are twelve texts read from its class, text,
+/// style, layout and compiled style. It creates, moves, removes, watches and
 /// snapshots nothing; the one attribute it takes back is "Clip". The UI
 /// inspector's Objects page hands one to its editor with the root object.
 ///
@@ -20,6 +21,8 @@ namespace Vantor::IDE {
 ///   ------------  ------------------------------------------------------------
 ///   type          the object's class name (Debug::GetTypeName)
 ///   id            the main text (the empty key) as UTF-8
+///   Style         where its style was written (StylePathText): the sheet and
+///                 the path of blocks the Builder's Track opens it at
 ///   Positioning   the alignment's name (GetAlignmentName)
 ///   Axis          "true" when the children flow along y
 ///   Margin        the compiled style's margin, ToString
@@ -58,6 +61,11 @@ class ObjectsInterface final : public Detail::PropertyEditor::Interface {
   static CString ToString(const GLX::Size& size);
   /// The name of an alignment byte: bits 0-1 positioning, 2-3 x, 4-5 y orientation.
   static CStringView GetAlignmentName(unsigned char alignFlags);
+
+ private:
+  /// Keeps the last sheet's tree, so that showing objects of one sheet
+  /// reads its names once.
+  mutable Detail::StylePathText mStylePaths;
 };
 
 }  // namespace Vantor::IDE

@@ -253,6 +253,11 @@ CStringView TextOf(const Array<unsigned char>& bytes) {
   return CStringView(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
 }
 
+/// Whether the fields of an "Edit Property" dialog hold the attribute as it was.
+bool AsItWas(const Dialog::Fields& done, Interface::Type type, CStringView name, const Array<unsigned char>& value) {
+  return done[1]->GetType() == type && done[0]->GetValue() == BytesOf(name) && done[1]->GetValue() == value;
+}
+
 }  // namespace
 
 void Editor::BeginAddNode(Data::Dynamic& parent) {
@@ -297,12 +302,18 @@ void Editor::EditProperty(unsigned int index) {
   const Dialog::Fields fields = {
       new (Heap{}) Field(*this, WStringView(L"Key", 3), BytesOf(name.GetView()), Interface::kCString, false, false),
       new (Heap{}) Field(*this, WStringView(L"Value", 5), value.GetView(), type, true, true)};
-  Dialog::Create(*this, mValues, WStringView(L"Edit Property", 13), fields, [this, type, name](const Dialog::Fields& done) {
-    // A rename or a new type is a removal and a store, undone as one step.
-    Transaction transaction(*this);
-    mInterface->RemoveAttribute(GetFocus(), type, name.GetView());
-    mInterface->SetAttribute(GetFocus(), done[1]->GetType(), TextOf(done[0]->GetValue()), done[1]->GetValue().GetView());
-  }, 1);
+  Dialog::Create(
+      *this, mValues, WStringView(L"Edit Property", 13), fields,
+      [this, type, name, value](const Dialog::Fields& done) {
+        // Unchanged, the attribute stays as and where it is: the document is not edited.
+        if (AsItWas(done, type, name.GetView(), value)) return;
+        // A rename or a new type is a removal and a store, undone as one step.
+        Transaction transaction(*this);
+        mInterface->RemoveAttribute(GetFocus(), type, name.GetView());
+        mInterface->SetAttribute(GetFocus(), done[1]->GetType(), TextOf(done[0]->GetValue()),
+                                 done[1]->GetValue().GetView());
+      },
+      1);
 }
 
 }  // namespace Vantor::IDE::Detail

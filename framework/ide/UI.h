@@ -211,7 +211,9 @@ class UI::Objects final : public UI::Panel {
   unsigned int mBusy = 0;
 };
 
-/// The inspected window's counters, one row each.
+/// The inspected window's counters, one row each, beside three of the
+/// program's: the fonts the GUI library made, the animations playing and
+/// the caches objects are drawn through ("Cached Paints").
 class UI::Performance final : public UI::Panel {
   VANTOR_OBJECT_CLASS(Performance, UI::Panel, "IDE::UI::Performance")
  public:
@@ -252,8 +254,6 @@ class UI::Performance final : public UI::Panel {
   Vantor::Detail::WeakReference<GLX::Core::Window> mWatched;
   Reference<Detail::InfoItem, false> mRows[kRows];
   Peak mPeaks[3];
-  /// What "Fonts" and "Cached Paints" count; nothing counts it yet.
-  unsigned int mUncounted = 0;
 };
 
 /// A switch per style-layer kind: a kind switched off leaves the layer

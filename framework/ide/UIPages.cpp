@@ -11,6 +11,8 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Restart.h"
 #include "framework/gui/library/SetEventHandler.h"
+#include "framework/gui/render/FontTable.h"
+#include "framework/gui/style/CachedBitmap.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/widgets/Menu.h"
 #include "framework/gui/widgets/PopupBehaviour.h"
@@ -44,6 +46,16 @@ unsigned int CountObjects(GLX::Core::Window& window) {
   if (!window.IsA<GLX::Window>()) return CountDescendants(window.GetContent());
   GLX::Object& content = static_cast<GLX::Window&>(window).GetContent();
   return GLX::Core::IsNull(content) ? 0 : 1 + CountDescendants(content);
+}
+
+/// The fonts the GUI library made: its font table's entries but those of
+/// the null font, which it keeps for faces that did not open.
+unsigned int CountFonts() {
+  const GLX::Detail::Font* none = Vantor::Detail::NullInstance<GLX::Detail::Font>::instance;
+  unsigned int count = 0;
+  for (const auto& entry : GLX::Detail::GetFontTable())
+    if (entry.value.Get() != none) ++count;
+  return count;
 }
 
 /// A root's address as its 8 bytes in memory order, two lower-case digits each.
@@ -152,17 +164,23 @@ UI::Performance::Performance(UI& ui)
 
 void UI::Performance::OnUpdate() {
   Panel::OnUpdate();
-  if (&*mWatched != &NullWindow()) return;
-  const GLX::Core::Window& own = GetWindow();
-  for (unsigned int i = GLX::Core::Desktop::GetNumWindow(); i-- > 0;) {
-    GLX::Core::Window& window = GLX::Core::Desktop::GetWindow(i);
-    if (&window == &own) continue;
-    mWatched = &window;
-    return;
+  if (&*mWatched == &NullWindow()) {
+    const GLX::Core::Window& own = GetWindow();
+    for (unsigned int i = GLX::Core::Desktop::GetNumWindow(); i-- > 0;) {
+      GLX::Core::Window& window = GLX::Core::Desktop::GetWindow(i);
+      if (&window == &own) continue;
+      mWatched = &window;
+      break;
+    }
   }
+  // Counted as the page shows, not only at the desktop's next change.
+  OnDesktopChange();
 }
 
-void UI::Performance::OnFocus(GLX::Object& root, GLX::Object&) { mWatched = &root.GetWindow(); }
+void UI::Performance::OnFocus(GLX::Object& root, GLX::Object&) {
+  mWatched = &root.GetWindow();
+  OnDesktopChange();
+}
 
 void UI::Performance::Show(Row row, const WString& text) {
   GLX::Label& value = mRows[row]->GetValue();
@@ -173,9 +191,9 @@ void UI::Performance::Show(Row row, const WString& text) {
 
 void UI::Performance::OnClock(float seconds) {
   Panel::OnClock(seconds);
-  Show(kFonts, ToWString(mUncounted));
+  Show(kFonts, ToWString(CountFonts()));
   Show(kAnimations, ToWString(GLX::Animation::GetNumActive()));
-  Show(kCachedPaints, ToWString(mUncounted));
+  Show(kCachedPaints, ToWString(GLX::Detail::CachedBitmap::GetLiveCount()));
   for (Peak& counter : mPeaks) {
     const unsigned int count = ((*mWatched).*counter.read)();
     if (count > counter.peak) counter.peak = count;

@@ -27,6 +27,7 @@
 #include "shell/Graphics.h"
 #include "shell/Library.h"
 #include "shell/Notifications.h"
+#include "shell/ProductSheet.h"
 #include "shell/Property.h"
 #include "shell/StyledType.h"
 #include "shell/Wizard.h"
@@ -59,6 +60,9 @@ constexpr Vantor::WStringView kNameLabel{L"Name", 4};
 constexpr Vantor::WStringView kOK{L"OK", 2};
 
 Admin* sCurrent = nullptr;
+
+/// Read as the editor opens; listed in the Builder before.
+const ORV::ProductSheet gEditorSheet(Admin::kSheetName);
 
 GLX::Style& NullStyle() { return *Vantor::Detail::NullInstance<GLX::Style>::instance; }
 

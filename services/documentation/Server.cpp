@@ -18,6 +18,7 @@
 #include "services/quarry/DatabaseView.h"
 #include "services/quarry/MetaData.h"
 #include "services/quarry/Query.h"
+#include "shell/ProductSheet.h"
 
 #include <cstring>
 
@@ -180,6 +181,8 @@ const Vantor::IDE::Detail::ConsolePanelCtr kDocumentationPanelCtr(Vantor::WStrin
                                                                   &Documentation::CreateConsole, 0);
 
 namespace {
+/// Listed in the Builder from the start, though the panel reads it with the IDE's own sheets, unwatched.
+const ORV::ProductSheet gPanelSheet(Vantor::WStringView(L"documentation-styles.txt", 24));
 /// The online-content client starts this unit's server from now on.
 const bool gServerInstalled = (Plexa::Nimbus::SetDocumentationServer(&StartDocumentationServer), true);
 }  // namespace

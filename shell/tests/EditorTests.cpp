@@ -275,6 +275,7 @@ void AddFiles(IDE::Client& client) {
 std::vector<std::string> Files(const IDE::Client& client) {
   std::vector<std::string> files;
   client.EnumerateFiles([&files](const WString& path, const Object& object) {
+    if (Testing::IsListedSheet(path.GetView())) return;
     const CString narrow = ToCString(path.GetView());
     files.emplace_back(narrow.GetData(), narrow.GetSize());
     files.push_back(object.IsA<GLX::StyleSheet>() ? "sheet" : &object == &Vantor::Detail::gNullObject ? "null" : "other");

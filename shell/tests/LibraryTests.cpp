@@ -6,6 +6,7 @@
 #include "framework/ide/client/Global.h"
 #include "shell/Clock.h"
 #include "shell/GlobalSettings.h"
+#include "shell/ProductSheet.h"
 #include "shell/Table.h"
 #include "shell/tests/ShellFixture.h"
 
@@ -17,6 +18,8 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace ORV {
 namespace {
@@ -151,6 +154,22 @@ TEST_F(LibraryTest, TheIDEsClientIsTheProductsGroupOfFiles) {
   const WStringView group = global->GetIDEClient().GetGroup();
   EXPECT_EQ(std::wstring(group.GetData(), group.GetSize()), L"Kerf");
   global->EnableIDE(false);
+}
+
+const ProductSheet gLaterSheet(WStringView(L"read-later-styles.txt"));
+
+// The Builder's menu left out the sheets that only a view read, before the
+// view ever opened: nimbus-editor.txt and documentation-styles.txt.
+TEST_F(LibraryTest, TheIDEsClientListsTheSheetsViewsReadLaterFromTheStart) {
+  Open();
+  global->EnableIDE(true);
+  std::vector<std::wstring> files;
+  global->GetIDEClient().EnumerateFiles([&files](const WString& path, const Object& object) {
+    if (&object == &Vantor::Detail::gNullObject) files.emplace_back(path.GetData(), path.GetSize());
+  });
+  EXPECT_NE(std::find(files.begin(), files.end(), L"read-later-styles.txt"), files.end());
+  global->EnableIDE(false);
+  EXPECT_EQ(&global->GetIDEClient(), Vantor::Detail::NullOf<IDE::Client>()) << "and go with the IDE";
 }
 
 TEST_F(LibraryTest, DebugStartsTheIDEWithALogFileNamedAfterTheSecond) {

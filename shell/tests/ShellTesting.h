@@ -6,12 +6,14 @@
 #include "framework/system/DebugLibrary.h"
 #include "framework/system/Platform.h"
 #include "framework/testing/RunTool.h"
+#include "shell/ProductSheet.h"
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -20,6 +22,16 @@
 #include <vector>
 
 namespace ORV::Testing {
+
+/// Whether path is a sheet some unit lists with the product's files from the
+/// IDE's start (ProductSheet), which tests of a client's own files leave aside.
+inline bool IsListedSheet(Vantor::WStringView path) {
+  for (const ProductSheet* sheet = ProductSheet::GetFirst(); sheet; sheet = sheet->GetNext())
+    if (sheet->GetName().GetSize() == path.GetSize() &&
+        std::equal(path.GetData(), path.GetData() + path.GetSize(), sheet->GetName().GetData()))
+      return true;
+  return false;
+}
 
 /// While it lives, the process plays the deliverable of type (a plug-in:
 /// Vantor::System::kApplicationVST...); the standalone application again after.

@@ -28,7 +28,7 @@ using StyleSheetRelease = ShellTest;
 std::map<std::wstring, const Vantor::Object*> Files(const Vantor::IDE::Client& client) {
   std::map<std::wstring, const Vantor::Object*> files;
   client.EnumerateFiles([&files](const Vantor::WString& path, const Vantor::Object& object) {
-    files[std::wstring(path.begin(), path.end())] = &object;
+    if (!Testing::IsListedSheet(path.GetView())) files[std::wstring(path.begin(), path.end())] = &object;
   });
   return files;
 }

@@ -4,6 +4,8 @@
 
 namespace Vantor::GLX::Detail {
 
+unsigned int CachedBitmap::st_live = 0;
+
 CachedBitmap& CachedBitmap::Aquire(GLX::Object& object, Key32 key) {
   const Address address = Address::Of<CachedBitmap>(key);
   Vantor::Object* stored = nullptr;

@@ -24,6 +24,12 @@ class CachedBitmap final : public GLX::Object {
   /// The cache under key in object's bag, made empty and stored there when
   /// there is none.
   static CachedBitmap& Aquire(GLX::Object& object, Key32 key);
+  /// The caches alive, each an object drawn through one (the IDE counts
+  /// them). Main thread, as the drawing.
+  static unsigned int GetLiveCount() noexcept { return st_live; }
+
+  CachedBitmap() noexcept { ++st_live; }
+  ~CachedBitmap() override { --st_live; }
 
   /// Whether the canvas holds the drawing: false while the object is too
   /// large to cache.
@@ -39,6 +45,9 @@ class CachedBitmap final : public GLX::Object {
   /// Whether the canvas holds the object's picture: false until it is first
   /// drawn, and again once the canvas is resized.
   bool holdsPicture = false;
+
+ private:
+  static unsigned int st_live;
 };
 
 }  // namespace Vantor::GLX::Detail

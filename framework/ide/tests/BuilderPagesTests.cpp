@@ -403,6 +403,33 @@ TEST_F(BuilderPagesTest, TrackingIsStoredWithThePanelAndAFocusInsideTheIDEOpensN
   EXPECT_TRUE(Page<PropertyPage>()->GetButton(PropertyPage::kTrack).CheckState(GLX::kSelected));
 }
 
+// Track went off when tracking opened a sheet shown in the text page and
+// then came back to one in the property page: the page read back the flag
+// its last destructor had stored.
+TEST_F(BuilderPagesTest, TrackStaysOnWhenThePageGoesOutOfViewAndComesBack) {
+  mLocator->files[L"ide.txt"] = "#propertysheet\nA:\n{\n};\n";
+  mLocator->files[L"other.txt"] = "#propertysheet\nB:\n{\n};\n";
+  OpenFile(L"other.txt", true);
+  OpenFile(L"ide.txt", true);
+  PropertyPage& page = *Page<PropertyPage>();
+  EXPECT_TRUE(Click(page, page.GetButton(PropertyPage::kTrack)));
+  page.OnUpdate();
+  ASSERT_TRUE(page.IsTracking());
+  OpenFile(L"other.txt", false);
+  ASSERT_NE(Page<TextPage>(), nullptr);
+  OpenFile(L"ide.txt", true);
+  ASSERT_EQ(Page<PropertyPage>(), &page);
+  EXPECT_TRUE(page.GetButton(PropertyPage::kTrack).CheckState(GLX::kSelected)) << "shown on";
+  page.OnUpdate();
+  EXPECT_TRUE(page.IsTracking());
+
+  EXPECT_TRUE(Click(page, page.GetButton(PropertyPage::kTrack)));
+  page.OnUpdate();
+  OpenFile(L"other.txt", false);
+  OpenFile(L"ide.txt", true);
+  EXPECT_FALSE(page.GetButton(PropertyPage::kTrack).CheckState(GLX::kSelected)) << "and off when switched off";
+}
+
 TEST_F(BuilderPagesTest, TrackingOpensTheSheetOfTheFocusedObjectAtItsStylesNodeWithoutTakingTheFocus) {
   const WString path = Write("app.txt", "#propertysheet\nPanel:\n{\n\tsize: 10;\n\tInner: { size: 5; };\n};\n");
   const Reference<GLX::StyleSheet> sheet = Read(path);

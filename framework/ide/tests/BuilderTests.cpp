@@ -233,6 +233,29 @@ TEST_F(BuilderTest, NothingRegisteredShowsTheNullEditorWithNothingOpen) {
   EXPECT_EQ(PageType(), Key32()) << "the null editor";
 }
 
+// With nothing stored to open, the panel used to show a blank page under an
+// empty file button: it opens the file its menu lists first.
+TEST_F(BuilderTest, NothingStoredOpensTheFirstFileOfTheMenu) {
+  AddClient(L"", {L"a-unlisted.txt"});
+  AddClient(L"Zeta", {L"b.txt"});
+  AddClient(L"Kerf", {L"kerf-styles.txt", L"kerf-hints.txt"});
+  MakePanel();
+  EXPECT_EQ(OpenFile(), L"kerf-hints.txt") << "the first group's first path";
+  const Array<unsigned char> bytes = Content().Get<1>();
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "kerf-hints.txt bytes");
+  EXPECT_EQ(PageType(), TextPage::kType);
+  mPanel->OnUpdate();
+  EXPECT_EQ(OpenFile(), L"kerf-hints.txt") << "and stays";
+
+  // Only files no menu lists: the first registered one.
+  mPanel = nullptr;
+  mClients.clear();
+  mState = Data::Dynamic();
+  AddClient(L"", {L"c.txt", L"a.txt"});
+  MakePanel();
+  EXPECT_EQ(OpenFile(), L"a.txt");
+}
+
 /// The menu's entries: separators as "[group]", items as their shown text,
 /// with "!" for an error marker and "->registered" for the path they hold.
 std::vector<std::string> Entries(GLX::Menu& menu) {

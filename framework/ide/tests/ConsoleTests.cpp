@@ -173,6 +173,53 @@ TEST_F(ConsoleWindowTest, WithoutAStateTheConsoleOpensAtTheRightEdgeOfScreenZero
   EXPECT_EQ(console->GetWindow().GetDisplayMode(), System::kWindowNormal);
 }
 
+// On a 1280-wide screen the console opened at the right edge under the
+// editor, 281 points of it and its tab icons hidden.
+TEST(ConsolePlace, BesideTheEditorWhereTheScreenHasRoomElseOverItAtTheRightEdge) {
+  const GLX::Rect editor{128, 64, 985, 712};
+  struct Case {
+    const char* name;
+    System::Rect<int> screen;
+    GLX::Rect editor;
+    GLX::Rect place;
+    bool over;
+  };
+  const Case cases[] = {
+      {"1920 wide: right of the editor", {0, 0, 1920, 1080}, editor, {1472, 48, 448, 984}, false},
+      {"1600 wide: right of the editor", {0, 0, 1600, 1000}, editor, {1152, 48, 448, 904}, false},
+      {"1280 wide: no room on either side", {0, 0, 1280, 800}, editor, {832, 48, 448, 704}, true},
+      {"1280 wide, the editor moved right", {0, 0, 1280, 800}, {600, 64, 600, 500}, {0, 48, 448, 704}, false},
+      {"touching the right edge's place", {0, 0, 1600, 1000}, {167, 64, 985, 712}, {1152, 48, 448, 904}, false},
+      {"one point short of the left's room", {0, 0, 1280, 800}, {447, 64, 600, 500}, {832, 48, 448, 704}, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const GLX::Rect place = Detail::PlaceBeside(test.screen, test.editor);
+    EXPECT_EQ(place, test.place);
+    EXPECT_EQ(Detail::Overlap(place, test.editor), test.over);
+  }
+}
+
+TEST_F(ConsoleWindowTest, TheFirstEditorMovesTheConsoleFromItsDefaultPlaceOnce) {
+  Reference<Console, false> console = Open();
+  System::Window& editor = *Vantor::Detail::NullInstance<System::Window>::instance;
+  const System::Rect<int> screen = System::GetScreen(0);
+  const GLX::Rect over{static_cast<float>(screen.width) - 600.0f, 64, 500, 400};
+  console->GetWindow().ShowBeside(editor, over);
+  EXPECT_EQ(console->GetWindow().GetRect(), Detail::PlaceBeside(screen, over));
+  const GLX::Rect placed = console->GetWindow().GetRect();
+  console->GetWindow().ShowBeside(editor, GLX::Rect{0, 0, 100, 100});
+  EXPECT_EQ(console->GetWindow().GetRect(), placed) << "the next editor finds it where it is";
+
+  // Where the user put it, it stays.
+  const GLX::Rect moved{40.0f, 60.0f, 500.0f, 600.0f};
+  console->GetWindow().SetRect(moved);
+  console = nullptr;
+  console = Open();
+  console->GetWindow().ShowBeside(editor, over);
+  EXPECT_EQ(console->GetWindow().GetRect(), moved);
+}
+
 TEST_F(ConsoleWindowTest, TheRectangleAndTheSelectedTabAreStoredAndTakenAgain) {
   Reference<Console, false> console = Open();
   const Array<Detail::ConsolePanel>& panels = console->GetWindow().GetPanels();

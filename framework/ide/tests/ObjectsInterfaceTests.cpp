@@ -6,6 +6,7 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
+#include "framework/gui/library/tests/StyleSheetFixture.h"
 #include "framework/gui/library/tests/StyleValues.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,9 @@
 #include <map>
 #include <string>
 
-// The GUI back end reads live objects: the eleven texts of one object,
-// margins and sizes as the inspector shows them, the alignment names and
-// the one attribute it takes back, "Clip".
+// The GUI back end reads live objects: the twelve texts of one object,
+// margins and sizes as the inspector shows them, the alignment names, the
+// style path, and the one attribute it takes back, "Clip".
 
 namespace Vantor::IDE {
 namespace {
@@ -51,7 +52,7 @@ class ObjectsInterfaceTest : public GLX::Testing::HeldLibraryTest {
   ObjectsInterface backEnd;
 };
 
-TEST_F(ObjectsInterfaceTest, AnObjectShowsItsElevenReadOutsInOrder) {
+TEST_F(ObjectsInterfaceTest, AnObjectShowsItsTwelveReadOutsInOrder) {
   Reference<GLX::Style> style = GLX::Testing::MakeStyle();
   GLX::Testing::PutNumbers(*style, "margin", {4});
   GLX::Testing::PutNumbers(*style, "opacity", {1});
@@ -64,7 +65,7 @@ TEST_F(ObjectsInterfaceTest, AnObjectShowsItsElevenReadOutsInOrder) {
   object->SetPosition(GLX::Point{-0.001f, 3});
   object->EnableClip(true, false);
   EXPECT_EQ(Read(*object),
-            "type=Vantor::GLX::Object;id=Gr\xc3\xbc\xc3\x9f;Positioning=Inline Flex / Centre;Axis=true;Margin=4;"
+            "type=Vantor::GLX::Object;id=Gr\xc3\xbc\xc3\x9f;Style=;Positioning=Inline Flex / Centre;Axis=true;Margin=4;"
             "Padding=0;Opacity=1.000;Position=0.00, 3.00;Size=100.00, 20.50;Scale=1.00, 1.00;Clip=true,false;");
   EXPECT_EQ(backEnd.GetFlags(), 3u);
   EXPECT_EQ(&backEnd.GetNull(), Vantor::Detail::NullInstance<GLX::Object>::instance);
@@ -194,6 +195,55 @@ TEST_F(ObjectsInterfaceTest, ChildrenComeOldestFirstAndObjectsSharingAStyleShare
   backEnd.SetChildren(*parent, none);
   EXPECT_EQ(backEnd.GetChildren(*parent).GetSize(), 2u);
   EXPECT_EQ(backEnd.CreateNode(), nullptr);
+}
+
+// The inspector used to show no style at all: a picked object now shows the
+// sheet and the blocks the Builder's Track opens, their names read from the
+// sheet's text, which is read again when it changed.
+class StylePathTest : public GLX::Testing::StyleSheetTest {
+ protected:
+  std::string StyleOf(GLX::Style& style) {
+    Reference<GLX::Object> object(new (Heap{}) GLX::Object());
+    object->SetStyle(style);
+    for (const Interface::Attribute& attribute : backEnd.GetAttributes(*object))
+      if (attribute.Get<1>() == CStringView("Style", 5))
+        return std::string(reinterpret_cast<const char*>(attribute.Get<2>().GetData()), attribute.Get<2>().GetSize());
+    ADD_FAILURE() << "no Style";
+    return std::string();
+  }
+  GLX::Style& Child(GLX::Style& parent, const char* id) {
+    return parent.QueryChildByID(Key32(id), *Vantor::Detail::NullInstance<GLX::Style>::instance);
+  }
+
+  ObjectsInterface backEnd;
+};
+
+TEST_F(StylePathTest, AStyleShowsItsSheetAndItsBlocksFromTheSheetDown) {
+  const WString path = Write("sheets/panel-styles.txt",
+                             "id: Panel;\nSection:\n{\n\theader: { size: 4; @State hover: { size: 5; }; };\n};\n"
+                             "'Quoted Name': { size: 2; };\n");
+  const Reference<GLX::StyleSheet> sheet = Read(path);
+  GLX::Style& section = Child(*sheet, "Section");
+  GLX::Style& header = Child(section, "header");
+  ASSERT_NE(&header, Vantor::Detail::NullInstance<GLX::Style>::instance);
+  struct Case {
+    GLX::Style* style;
+    const char* shown;
+  };
+  const Reference<GLX::Style> unsheeted = GLX::Testing::MakeStyle();
+  const Case cases[] = {
+      {&header, "panel-styles.txt: Section > header"},
+      {&section, "panel-styles.txt: Section"},
+      {&Child(*sheet, "Quoted Name"), "panel-styles.txt: Quoted Name"},
+      {sheet.Get(), "panel-styles.txt"},
+      {unsheeted.Get(), ""},
+  };
+  for (const Case& test : cases) EXPECT_EQ(StyleOf(*test.style), test.shown);
+
+  // The file changed under the sheet: the names come from the new text, as
+  // far as its blocks still carry the ids.
+  Write("sheets/panel-styles.txt", "Section: { };\n");
+  EXPECT_EQ(StyleOf(header), "panel-styles.txt: Section");
 }
 
 }  // namespace

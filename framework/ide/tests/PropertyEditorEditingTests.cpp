@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -120,6 +121,11 @@ class EditingTest : public GLX::Testing::HeldLibraryTest {
   Reference<Editor, false> editor;
   Reference<PackedNode> root;
 };
+
+Array<unsigned char> BytesOf(const char* text) {
+  return Array<unsigned char>(ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(text),
+                                                                   static_cast<unsigned int>(std::strlen(text))));
+}
 
 struct CommandCase {
   const char* name;
@@ -266,18 +272,53 @@ TEST_F(EditingTest, AnEmptyKeyAddsNoProperty) {
   EXPECT_EQ(Steps(), 0u);
 }
 
-TEST_F(EditingTest, EditPropertyUnchangedRemovesAndSetsInOneStep) {
-  Focus("b");
-  Pass();
-  editor->EditProperty(0);
-  Dialog* dialog = Shown();
-  ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(GLX::GetText(*dialog, Key32()), WString(L"Edit Property"));
-  backEnd.log.clear();
-  dialog->Submit(true);
-  EXPECT_EQ(backEnd.log, (std::vector<std::string>{"RemoveAttribute id", "SetAttribute id"}));
-  EXPECT_EQ(Steps(), 1u);
-  EXPECT_EQ(root->Describe(), "root(a(a1,a2),b,c)");
+// An OK that changed nothing used to remove the attribute and set it again,
+// which moved it to the end and made the document count as edited.
+TEST_F(EditingTest, EditPropertyChangesTheDocumentOnlyWhenTheKeyTypeOrValueChanged) {
+  struct Case {
+    const char* name;
+    const char* key;
+    Interface::Type type;
+    const char* value;
+    std::vector<std::string> calls;
+    unsigned int steps;
+    const char* tree;
+  };
+  const Case cases[] = {
+      {"unchanged", "id", Interface::kCString, "b", {}, 0, "root(a(a1,a2),b,c)"},
+      {"a new value",
+       "id",
+       Interface::kCString,
+       "d",
+       {"RemoveAttribute id", "SetAttribute id"},
+       1,
+       "root(a(a1,a2),d,c)"},
+      {"a new key",
+       "name",
+       Interface::kCString,
+       "b",
+       {"RemoveAttribute id", "SetAttribute name"},
+       1,
+       "root(a(a1,a2),,c)"},
+      {"a new type", "id", Interface::kBinary, "b", {"RemoveAttribute id", "SetAttribute id"}, 1, "root(a(a1,a2),b,c)"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Build(true, true);
+    Focus("b");
+    Pass();
+    editor->EditProperty(0);
+    Dialog* dialog = Shown();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(GLX::GetText(*dialog, Key32()), WString(L"Edit Property"));
+    dialog->GetFields()[0]->SetValue(Interface::kCString, BytesOf(test.key));
+    dialog->GetFields()[1]->SetValue(test.type, BytesOf(test.value));
+    backEnd.log.clear();
+    dialog->Submit(true);
+    EXPECT_EQ(backEnd.log, test.calls);
+    EXPECT_EQ(Steps(), test.steps);
+    EXPECT_EQ(root->Describe(), test.tree);
+  }
 }
 
 TEST_F(EditingTest, RemovingSelectedRowsIsOneStepLastRowFirst) {

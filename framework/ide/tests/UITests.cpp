@@ -9,6 +9,8 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
+#include "framework/gui/render/FontTable.h"
+#include "framework/gui/style/CachedBitmap.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/widgets/Menu.h"
 #include "framework/gui/widgets/PopupBehaviour.h"
@@ -449,10 +451,43 @@ TEST_F(UITest, PerformanceShowsCountsWithPeaksThatAClickResets) {
   EXPECT_EQ(value(UI::Performance::kUpdateCount), std::to_string(low) + " / " + std::to_string(high));
   // The content with a, a1 and b; the window's foreground, with the panel's own two overlays, counted too (7).
   EXPECT_EQ(value(UI::Performance::kObjectCount), "4");
-  EXPECT_EQ(value(UI::Performance::kFonts), "0");
-  EXPECT_EQ(value(UI::Performance::kCachedPaints), "0");
   GLX::Event other(Key32("Anything"));
   EXPECT_TRUE(page.OnMessage(page, other)) << "nothing bubbles past the page";
+}
+
+// "Object Count" used to stay blank until the desktop changed after the
+// page was shown, and "Fonts" and "Cached Paints" read a counter nothing wrote.
+TEST_F(UITest, PerformanceCountsObjectsFontsAndCachesFromTheFirstFrameItShows) {
+  UI& ui = OpenPanel();
+  Frame();
+  Click(ui.GetTab(UI::kPerformance));
+  UI::Performance& page = PerformancePage();
+  auto value = [&](UI::Performance::Row row) { return Narrow(page.GetRow(row).GetValue().GetText().GetValue()); };
+  EXPECT_EQ(value(UI::Performance::kObjectCount), "4") << "the content with a, a1 and b, at once";
+
+  const GLX::Detail::Font* none = Vantor::Detail::NullInstance<GLX::Detail::Font>::instance;
+  unsigned int fonts = 0;
+  for (const auto& entry : GLX::Detail::GetFontTable()) fonts += entry.value.Get() != none ? 1 : 0;
+  ASSERT_GT(fonts, 0u) << "the IDE sheet's fonts";
+  EXPECT_EQ(value(UI::Performance::kFonts), std::to_string(fonts));
+  // A rule of a file that does not open leaves the null font in the table: no font.
+  Data::Dynamic missing;
+  Data::Detail::Setter<CString>::Set(missing, Key32("path"), CString(CStringView("no-such-font.ttf", 16)));
+  GLX::Detail::Font::Retrieve(missing);
+  Frame();
+  EXPECT_EQ(value(UI::Performance::kFonts), std::to_string(fonts));
+
+  const std::string caches = value(UI::Performance::kCachedPaints);
+  EXPECT_EQ(caches, std::to_string(GLX::Detail::CachedBitmap::GetLiveCount()));
+  {
+    Reference<GLX::Object> cached(new (Heap{}) GLX::Object());
+    GLX::Detail::CachedBitmap::Aquire(*cached, Key32());
+    GLX::Detail::CachedBitmap::Aquire(*cached, Key32());
+    Frame();
+    EXPECT_EQ(value(UI::Performance::kCachedPaints), std::to_string(std::stoul(caches) + 1)) << "one cache per key";
+  }
+  Frame();
+  EXPECT_EQ(value(UI::Performance::kCachedPaints), caches) << "the cache went with its object";
 }
 
 TEST_F(UITest, LayersListsEveryKindAndASelectionRequestSwitchesIt) {

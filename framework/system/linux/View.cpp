@@ -446,8 +446,12 @@ void View::OnMovedToWindow() {
 }
 
 void View::Attach(View& parent) {
-  if (mPlugin || !mXWindow || !parent.mXWindow) return;
+  // A plug-in's view lies inside its host's window, which is no top-level to keep above.
+  if (mPlugin || !mXWindow || !parent.mXWindow || parent.mPlugin) return;
   XSetTransientForHint(GetDisplay(), mXWindow, parent.mXWindow);
+  // A window manager keeps it above from now on; without one it goes above
+  // now, and a window not mapped yet is mapped there.
+  XRaiseWindow(GetDisplay(), mXWindow);
   mGlobal->GetConnection().Flush();
 }
 

@@ -47,6 +47,17 @@ bool IsOnScreen(Display* display, ::Window root, ::Window window) {
   return found;
 }
 
+/// Where window lies among the root's children, from the bottom; -1 when it is none of them.
+long StackPlace(Display* display, ::Window root, ::Window window) {
+  ::Window ignored = 0;
+  ::Window* children = nullptr;
+  unsigned int count = 0;
+  XQueryTree(display, root, &ignored, &ignored, &children, &count);
+  const long place = std::find(children, children + count, window) - children;
+  if (children) XFree(children);
+  return place < static_cast<long>(count) ? place : -1;
+}
+
 /// A property's bytes as the server holds them.
 std::string ReadProperty(Display* display, ::Window window, const char* name) {
   Atom type = 0;
@@ -149,6 +160,20 @@ TEST_F(WindowLifeTest, AttachKeepsTheWindowAboveItsParentUntilDetached) {
   child.Detach();
   SyncServer();
   EXPECT_FALSE(XGetTransientForHint(mPeer, GetXWindow(child), &transientFor));
+}
+
+// The IDE's console, shown before the editor it lay over, stayed under it:
+// without a window manager nothing kept a transient window above.
+TEST_F(WindowLifeTest, AttachingAShownWindowRaisesItAboveItsParent) {
+  System::Window& child = MakeWindow(kWindowStyleTitled, {20, 20, 50, 50});
+  System::Window& parent = MakeWindow(kWindowStyleTitled, {10, 10, 100, 100});
+  const ::Window root = DefaultRootWindow(mPeer);
+  SyncServer();
+  ASSERT_GT(StackPlace(mPeer, root, GetXWindow(parent)), StackPlace(mPeer, root, GetXWindow(child)))
+      << "the one shown last is on top";
+  child.Attach(parent);
+  SyncServer();
+  EXPECT_GT(StackPlace(mPeer, root, GetXWindow(child)), StackPlace(mPeer, root, GetXWindow(parent)));
 }
 
 TEST_F(WindowLifeTest, UserMinimisingAndRestoringReportsTheModes) {

@@ -111,8 +111,9 @@ def write_notes(path, keys, starts, length):
 
 
 def grab(window):
-    """The window's pixels as rows by columns by RGB."""
-    xwd = subprocess.run(["xwd", "-silent", "-id", str(window)], capture_output=True, check=True, timeout=30)
+    """The window's pixels as rows by columns by RGB; with "root", the whole screen's, every window where it shows."""
+    where = ["-root"] if window == "root" else ["-id", str(window)]
+    xwd = subprocess.run(["xwd", "-silent", *where], capture_output=True, check=True, timeout=30)
     pnm = subprocess.run(["xwdtopnm"], input=xwd.stdout, capture_output=True, check=True, timeout=30)
     png = subprocess.run(["pnmtopng"], input=pnm.stdout, capture_output=True, check=True, timeout=30)
     with tempfile.TemporaryFile() as file:

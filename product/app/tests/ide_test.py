@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """The IDE as an instrument's developer meets it in the application, through the X server: Ctrl+Shift+D opens the
-console beside the editor with its four panels; a product sheet opened from the Builder's file menu and edited in
-its property tree changes what was edited and nothing else, and a new start with the edited sheet draws the same
-window; a sheet rewritten on disk reloads the same way; the field dialog takes a value of 200 characters; a widget
-clicked while the Builder tracks the focus opens its sheet at its style. The pictures of the console are the
-guide's, docs/images/ide-*.png; KERF_UPDATE_REFERENCES=1 writes them instead of comparing. The build passes what
-editor_test.py takes.
+console beside the editor with its four panels, or over it where the screen has no room beside it; a product sheet
+opened from the Builder's file menu and edited in its property tree changes what was edited and nothing else, and a
+new start with the edited sheet draws the same window; a sheet rewritten on disk reloads the same way; the field
+dialog takes a value of 200 characters; a widget clicked while the Builder tracks the focus opens its sheet at its
+style, and while the inspector tracks shows its style path; the inspector counts from its first frame. The pictures
+of the console are the guide's, docs/images/ide-*.png; KERF_UPDATE_REFERENCES=1 writes them instead of comparing.
+The build passes what editor_test.py takes.
 
     ide_test.py Console.testCtrlShiftDOpensTheConsoleWithItsFourPanels
 """
@@ -37,7 +38,7 @@ TAB_LEFT, TAB_WIDTH = 12, 32
 TABS = {"Debug": 0, "UI": 1, "Builder": 2, "Documentation": 3}
 # The Builder's file button, the menu's kerf-styles.txt, the view button ("TXT").
 FILE_BUTTON = (88, 66)
-KERF_STYLES_ITEM = (64, 145)
+KERF_STYLES_ITEM = (64, 177)
 VIEW_BUTTON = (409, 66)
 # In the property page of kerf-styles.txt: the tree's "Power" and "Footer", the attribute rows' first, the
 # attribute bar's "Add", the field dialog's "OK".
@@ -47,8 +48,21 @@ ADD_ATTRIBUTE = (343, 688)
 DIALOG_OK = (40, 537)
 # The field dialog's box in the console.
 DIALOG_BOX = (0, 396, 448, 160)
-# The property page's "Track".
+# The property page's "Track", and the inspector's at the same place.
 TRACK = (410, 885)
+# The accent a selected button is filled with.
+ACCENT = (80, 192, 248)
+# The inspector's page tabs; the Performance page's rows, 29 apart from the first's middle, and their values
+# between the key column and the list's scroll bar.
+PERFORMANCE_TAB, LAYERS_TAB = (125, 66), (211, 66)
+FIRST_ROW_MIDDLE, ROW_PITCH = 97, 29
+OBJECT_COUNT_ROW, FONTS_ROW, CACHED_PAINTS_ROW = 0, 4, 6
+VALUE_COLUMNS = (300, 428)
+# The property page's Reset, in the Builder's bar.
+RESET_BUTTON = (172, 52, 66, 28)
+# The Builder's page below its bar, and the file button's caption.
+BUILDER_PAGE = (0, 84, 448, 600)
+FILE_CAPTION = (4, 56, 220, 76)
 
 
 def top_windows():
@@ -67,6 +81,11 @@ def top_windows():
         if width > 1:
             windows.append((int(parts[0], 16), name, x, y, width, height))
     return windows
+
+
+def inked(area, below=100):
+    """How many pixels of area are text: every channel below below."""
+    return int((area < below).all(axis=2).sum())
 
 
 def near_the_accent(shot, reach=12):
@@ -188,10 +207,20 @@ class IDETest(editor_test.EditorTest):
     def edit_attribute(self, node, row, value):
         """In the property page, the attribute at row (from 0) of node set to value through the field dialog."""
         self.console_clicked(node)
+        self.edit_row(row, value)
+
+    def edit_row(self, row, value):
+        """The attribute at row (from 0) of the node in view set to value through the field dialog."""
         self.console_clicked((ATTRIBUTE_ROW[0], ATTRIBUTE_ROW[1] + row * ROW_HEIGHT), repeat=2)
         self.type_in_console("ctrl+a")
         xdotool("type", value)
         self.console_clicked(DIALOG_OK)
+
+    def assertSelected(self, shot, place, name):
+        """The button at place is drawn selected: filled with the accent."""
+        x, y = place
+        fill = shot[y - 8, x - 24]
+        self.assertTrue((numpy.abs(fill - ACCENT) <= 2).all(), f"{name} is not shown on: {fill}")
 
 
 class Console(IDETest):
@@ -236,10 +265,20 @@ class Console(IDETest):
         self.assertEqual(status, 0, error)
 
     def testTheBuildersMenuListsTheProductsSheets(self):
+        # All seven, nimbus-editor.txt and documentation-styles.txt too, which only a view reads, later.
         self.open_console()
         self.console_clicked(self.tab(TABS["Builder"]))
         menu = self.console_clicked(FILE_BUTTON)
-        self.assertLooksLikeTheGuide(menu[:300], "ide-builder-menu")
+        self.assertLooksLikeTheGuide(menu[:320], "ide-builder-menu")
+
+    def testTheBuilderOpensOnTheFirstSheetOfItsMenuNotABlankPage(self):
+        # It used to open on a grey page under an empty file button.
+        self.open_console()
+        page = self.console_clicked(self.tab(TABS["Builder"]))
+        x0, y0, x1, y1 = FILE_CAPTION
+        self.assertGreater(inked(page[y0:y1, x0:x1]), 50, "the file button names the sheet")
+        x, y, width, height = BUILDER_PAGE
+        self.assertGreater(inked(page[y:y + height, x:x + width], 150), 2000, "the sheet's text")
 
 
 class LiveStyles(IDETest):
@@ -303,6 +342,42 @@ class LiveStyles(IDETest):
             os.chdir(cwd)
 
 
+class EditProperty(IDETest):
+    def tracked_popup(self):
+        """kerf-styles.txt's property page at the slice-mode popup's style, where Track found it; the console."""
+        self.open_console()
+        self.open_kerf_styles()
+        before = self.console_clicked(TRACK)
+        self.click(*editor_test.SLICE_MODE)
+        self.key("Escape")
+        return self.console_shot(unlike=before)
+
+    def testAnOKThatChangesNothingLeavesTheSheetUneditedAndTheWindowAsItWas(self):
+        page = self.tracked_popup()
+        window = self.editor_shot()
+        # Its margin, 4, given back as it was: the attribute used to be removed and set again, and the sheet
+        # counted as edited.
+        self.edit_row(1, "4")
+        after = self.console_shot()
+        x, y, width, height = RESET_BUTTON
+        self.assertTrue(agree(after[y:y + height, x:x + width], page[y:y + height, x:x + width]),
+                        "Reset stays disabled: no edited copy")
+        self.assertAgrees(self.editor_shot(), window, "ide-unchanged-ok")
+
+    def testAMarginEditedResizesTheWindowAsANewStartWithTheSheetDrawsIt(self):
+        self.tracked_popup()
+        before = self.editor_shot()
+        self.edit_row(1, "8")
+        live = self.editor_shot(unlike=before)
+        # A larger margin needs more room: the window is sized to its content again, as docs/ide.md says, 4 points
+        # more above the popup and below it.
+        self.assertEqual(live.shape[:2], (before.shape[0] + 8, before.shape[1]))
+        self.quit()
+        self.open()
+        self.console()
+        self.assertAgrees(self.editor_shot(), live, "ide-margin-after-a-new-start")
+
+
 class FieldDialog(IDETest):
     def testAValueOfTwoHundredCharactersIsShownTypedAndStored(self):
         self.open_console()
@@ -336,6 +411,7 @@ class Inspector(IDETest):
         self.key("Escape")
         page = self.console_shot(unlike=before)
         self.assertLooksLikeTheGuide(page, "ide-inspector")
+        self.assertSelected(page, TRACK, "the inspector's Track")
         # The inspector frames the object in red in the editor's own window.
         framed = self.editor_shot()
         red = (framed[..., 0] > 200) & (framed[..., 1] < 60) & (framed[..., 2] < 60)
@@ -356,6 +432,70 @@ class Inspector(IDETest):
         self.key("Escape")
         page = self.console_shot(unlike=before)
         self.assertLooksLikeTheGuide(page, "ide-tracked-style")
+        # Tracking had put Track off in the picture while it still tracked.
+        self.assertSelected(page, TRACK, "the Builder's Track")
+
+    def testThePerformancePageCountsObjectsFontsAndCachesFromItsFirstFrame(self):
+        # "Object Count" stayed blank until the editor changed; "Fonts" and "Cached Paints" read 0.
+        self.open_console()
+        self.console_clicked(self.tab(TABS["UI"]))
+        page = self.console_clicked(PERFORMANCE_TAB)
+        x0, x1 = VALUE_COLUMNS
+        rows = (("Object Count", OBJECT_COUNT_ROW), ("Fonts", FONTS_ROW), ("Cached Paints", CACHED_PAINTS_ROW))
+        for name, row in rows:
+            y = FIRST_ROW_MIDDLE + row * ROW_PITCH
+            columns = numpy.nonzero((page[y - 8:y + 8, x0:x1] < 100).all(axis=2).any(axis=0))[0]
+            self.assertTrue(len(columns), f"{name} shows a number")
+            # The editor's objects, the IDE's and the editor's fonts and caches run into the tens and hundreds: a
+            # lone 0 is one digit, 7 points wide.
+            self.assertGreater(columns.max() - columns.min(), 9, f"{name} shows two digits or more")
+
+    def testTheLayersPageReadsDarkOnTheAccent(self):
+        # Its switched-on kinds drew grey text on the bright accent.
+        self.open_console()
+        self.console_clicked(self.tab(TABS["UI"]))
+        page = self.console_clicked(LAYERS_TAB)
+        row = page[FIRST_ROW_MIDDLE - 8:FIRST_ROW_MIDDLE + 8, 0:200]
+        self.assertTrue((numpy.abs(page[FIRST_ROW_MIDDLE, 300] - ACCENT) <= 2).all(), "the row is selected")
+        self.assertLess(row.min(axis=2).min(), 60, "its key reads dark")
+
+
+class ConsolePlace(IDETest):
+    """Where the first Ctrl+Shift+D puts the console on a screen of SCREEN, as numbers."""
+
+    def rectangles(self):
+        """The console's and the editor's rectangles on the screen, (x, y, width, height), once both show."""
+        self.open_console()
+        self.console_shot()
+        found = {window: (x, y, width, height) for window, _, x, y, width, height in top_windows()}
+        return found[self.console_window], found[self.editor_window()]
+
+    def assertTabsInView(self, console):
+        """The screen shows the console's tab bar as the console draws it: no window covers its icons."""
+        x, y, width, _ = console
+        shown = grab("root")[y:y + TAB_BAR_HEIGHT, x:x + width]
+        self.assertTrue(agree(shown, self.console_shot()[:TAB_BAR_HEIGHT]), "the console's tabs are covered")
+
+
+class ConsoleOnANarrowScreen(ConsolePlace):
+    SCREEN = "1280x800"
+
+    def testTheConsoleLiesOverTheEditorAtTheRightEdgeWithItsTabsInView(self):
+        # No room beside the editor at 128..1113: it used to open under it, 281 points and its tab icons hidden.
+        console, editor = self.rectangles()
+        self.assertEqual(editor, (128, 64, 985, 712))
+        self.assertEqual(console, (832, 48, 448, 704))
+        self.assertTabsInView(console)
+
+
+class ConsoleOnAWideScreen(ConsolePlace):
+    SCREEN = "1920x1080"
+
+    def testTheConsoleLiesBesideTheEditor(self):
+        console, editor = self.rectangles()
+        self.assertEqual(console, (1472, 48, 448, 984))
+        self.assertGreaterEqual(console[0], editor[0] + editor[2], "clear of the editor")
+        self.assertTabsInView(console)
 
 
 if __name__ == "__main__":

@@ -248,7 +248,8 @@ TEST_P(OlderGLTest, FramebufferObjectsComeFromTheExtensionByItsOwnNames) {
   ASSERT_NE(GetOpenGL(), nullptr);
   const bool framebuffers = GetParam().framebuffers;
   EXPECT_FLOAT_EQ(OpenGL::GetVersion(), 2.1f);
-  EXPECT_EQ(EntriesOf(renderer.GetConfiguration()), Reported(0, 1, 0, framebuffers ? 1 : 0, 1));
+  // The windows are single-sampled: without framebuffer objects there is none to draw them multisampled.
+  EXPECT_EQ(EntriesOf(renderer.GetConfiguration()), Reported(0, framebuffers ? 1 : 0, 0, framebuffers ? 1 : 0, 1));
   if (!framebuffers) {
     EXPECT_EQ(gl.glGenFramebuffers, nullptr);
     EXPECT_EQ(gl.glBindFramebuffer, &OpenGL::Private::glBindFramebuffer_NULL);
