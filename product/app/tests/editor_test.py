@@ -856,7 +856,7 @@ class Serve:
 # The administrator scripts/serve makes; in the pane, the factory content's entry in the repository menu, the
 # search box, the first record and the list under the search box.
 SERVE_ADMIN, SERVE_PASSWORD = "admin@kerf.local", "serve-test-password"
-FACTORY_ENTRY, FACTORY_ENTRY_ROW = (73, 163), (slice(157, 170), slice(25, 120))
+FACTORY_ENTRY, FACTORY_ENTRY_ROW = (73, 193), (slice(187, 200), slice(25, 120))
 SEARCH_BOX, SEARCH_CLEAR, FIRST_RECORD, LIST_EMPTY = (98, 90), (13, 90), (40, 115), (130, 400)
 # The preset's name in the header; the tempo and beats fields of its loop.
 PRESET_NAME = (slice(4, 28), slice(376, 500))
