@@ -53,7 +53,7 @@ unsigned int Word(Bytes bytes, unsigned int at, unsigned int size, bool big) {
 
 /// One sample word, as the formats define it: integers scaled by the
 /// nearest float to 1/127 or 1/32767, 24 bits in the top of an int32 over
-/// 2^31 - 1 in double, floats taken as they are.
+/// 2^31 - 1 in double, 32 bits over 2^31 in double, floats taken as they are.
 float Convert(const unsigned char* word, unsigned int size, bool big, bool isFloat, bool unsigned8) {
   const Bytes bytes(word, size);
   if (isFloat && size == 4) {
@@ -74,9 +74,11 @@ float Convert(const unsigned char* word, unsigned int size, bool big, bool isFlo
              (1.0f / 127.0f);
     case 2:
       return static_cast<float>(static_cast<std::int16_t>(Word(bytes, 0, 2, big))) * (1.0f / 32767.0f);
-    default:
+    case 3:
       return static_cast<float>(static_cast<double>(static_cast<std::int32_t>(Word(bytes, 0, 3, big) << 8)) *
                                 (1.0 / 2147483647.0));
+    default:
+      return static_cast<float>(static_cast<double>(static_cast<std::int32_t>(Word(bytes, 0, 4, big))) / 2147483648.0);
   }
 }
 
@@ -109,7 +111,7 @@ Decoded PlainWave(Vantor::Data::Dynamic& chunks) {
     tag = Word(format, 24, 2, false);
   }
   const bool isFloat = tag == 3 && (size == 4 || size == 8);
-  if (!(tag == 1 && size <= 3) && !isFloat) return out;
+  if (!(tag == 1 && size <= 4) && !isFloat) return out;
   if (channels == 0 || channels > DSP::Sample::kMaxChannels) return out;
   const Bytes data = FindChunk(chunks, "data");
   if (data.Empty()) return out;
@@ -143,7 +145,7 @@ Decoded PlainAiff(Vantor::Data::Dynamic& chunks, bool compressed) {
   if (compressed && std::memcmp(common.GetData() + 18, "fl32", 4) != 0) return out;
   if (bits <= 0) return out;
   const unsigned int size = (static_cast<unsigned int>(bits) + 7) / 8;
-  if (compressed ? size != 4 : size > 3) return out;
+  if (compressed ? size != 4 : size > 4) return out;
   if (channels < 1 || channels > static_cast<int>(DSP::Sample::kMaxChannels)) return out;
   const Bytes sound = FindChunk(chunks, "SSND");
   if (sound.GetSize() < 8) return out;
