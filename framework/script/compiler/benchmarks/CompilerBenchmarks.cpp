@@ -4,25 +4,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <string>
 
 // Script programs compiled once and run per iteration, and the compiler
 // itself, each raced with the same program in Lua 5.4 (above 1 peer_ratio
-// says the script is the faster).
+// says the script is the faster). The heap is glibc's as a user's process
+// has it: its mmap and trim thresholds move with what earlier races freed, so
+// a race after others may pay page faults, for regrowing a trimmed heap, that
+// it does not pay alone. Fixed for both sides, they are
+// GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072:glibc.malloc.trim_threshold=268435456.
 
 namespace Vantor::VM::Detail {
 namespace {
-
-// Left to glibc, the heap's settings move with what earlier races freed (a
-// large mapped block raises the mmap and trim thresholds) and each iteration
-// pays page faults for regrowing the heap the one before trimmed, as much as
-// the live blocks earlier races left allow: the compile after the string races
-// took half as long again. Fixed before any race for every race and both
-// sides: large blocks mapped from 128 KiB up, freed heap kept for reuse.
-[[maybe_unused]] const int kFixedMmapThreshold = mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-[[maybe_unused]] const int kFixedTrimThreshold = mallopt(M_TRIM_THRESHOLD, 256 << 20);
 
 /// A context of executable run once per call.
 void RunOnce(Executable& executable) {
