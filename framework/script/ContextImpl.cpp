@@ -10,6 +10,7 @@
 #include "framework/system/Quit.h"
 #include "framework/system/primitives/Clock.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Vantor::VM {
@@ -63,8 +64,11 @@ class ContextImpl::RunScope {
     context.SetPoll(kPollBudget);
   }
   ~RunScope() {
-    if (--mContext.mRunDepth == 0 && (__atomic_load_n(&mContext.mPoll, __ATOMIC_RELAXED) & kPollBudget))
-      mContext.SetPoll(0);
+    if (--mContext.mRunDepth != 0) return;
+    if (__atomic_load_n(&mContext.mPoll, __ATOMIC_RELAXED) & kPollBudget) mContext.SetPoll(0);
+    // No native of the run is running any more. Tested here: a call from
+    // native code pays for no call when nothing was kept.
+    if (!mContext.mRealTime && mContext.mKept) mContext.ReleaseKept();
   }
   RunScope(const RunScope&) = delete;
   RunScope& operator=(const RunScope&) = delete;
@@ -144,6 +148,9 @@ void ContextImpl::BuildNullObjects() {
 }
 
 ContextImpl::~ContextImpl() {
+  // First, so that what the kept references alone hold goes as it would
+  // have at the abort, not as a remaining object.
+  ReleaseKept();
   Collect();
   while (mFrames.GetSize()) {
     ReleaseSlots(mFrames.GetLast(), false);
@@ -236,13 +243,17 @@ bool ContextImpl::DoCall(const ScriptFunction& function) {
 }
 
 bool ContextImpl::CallFromNative(const ScriptFunction& function) {
-  if (!function.HasBody()) Abort(kNotDefined);
+  if (!function.HasBody()) AbortCall(function.parameters, false, kNotDefined);
   const Instruction* const saved = mIp;
   // The return lands on the sentinel, whose selection keeps the whole
-  // result; the loop stops on the instruction after it.
+  // result; the loop stops on the instruction after it, which keeps the
+  // position of the script code that called the native, if any, for an
+  // abort to find what that code's frame holds.
   Instruction sentinel[2] = {};
   sentinel[0].opcode = Opcode::Quit;
   sentinel[0].a = ResultSize(function) << 8;
+  sentinel[1].opcode = Opcode::Data;
+  sentinel[1].SetPointer(mRunDepth ? saved : nullptr);
   if (!mAborted && EnterCall(function, sentinel, 0, false, !function.IsFrameWithoutObjects())) {
     const RunScope scope(*this);
     Interpret<false>(function.code.begin(), sentinel + 1);
@@ -251,7 +262,7 @@ bool ContextImpl::CallFromNative(const ScriptFunction& function) {
   if (!mAborted) return mCompleted;
   // Natives may have pushed after the abort emptied the stack down to the
   // globals; the caller pops a null result in place of the real one.
-  mStack.SetSizeForOverwrite(static_cast<unsigned int>(mGlobals - mStack.GetData()) + ReadU16(LayoutOf(mGlobals)));
+  mStack.SetSizeForOverwrite(GetAbortTop());
   PushNullValue(function.result.type);
   return false;
 }
@@ -400,6 +411,20 @@ void ContextImpl::CallNative(const ExternalFunction& native, bool fast) {
     reinterpret_cast<ContextBinderEntry>(native.binder)(native, *this);
 }
 
+void ContextImpl::DropLateResult(const ExternalFunction& native) {
+  const Type* result = native.result.type;
+  const unsigned int top = GetAbortTop();
+  if (!result || !result->size || mStack.GetSize() != top + result->size) return;
+  if (result->IsObjectType()) {
+    if (mRealTime) {
+      ++mKept;
+      return;
+    }
+    Load<Object*>(mStack.GetData() + top)->Release();
+  }
+  mStack.SetSizeForOverwrite(top);
+}
+
 const Instruction* ContextImpl::ReturnFromNative(const ExternalFunction& native, const Instruction* call,
                                                  unsigned int extra, bool releaseExtra) {
   const unsigned int size = ResultSize(native);
@@ -424,22 +449,98 @@ Source ContextImpl::SourceOf(const Instruction* ip) const noexcept {
   return main.Holds(ip) ? main.GetSource(ip) : ip->GetSource();
 }
 
+unsigned int ContextImpl::GetAbortTop() const noexcept {
+  return static_cast<unsigned int>(mGlobals - mStack.GetData()) + ReadU16(LayoutOf(mGlobals)) + 8 * mKept;
+}
+
+const Instruction* ContextImpl::PositionIn(const Code& code, const Instruction* at) const noexcept {
+  const Code& main = GetExecutableImpl().GetMainCode();
+  // A sentinel's saved position may be another sentinel's, when a native
+  // behind a function object called from native code calls again.
+  while (at && !code.Holds(at)) {
+    if (at->opcode != Opcode::Quit || main.Holds(at) || at[1].opcode != Opcode::Data) return nullptr;
+    at = at[1].GetPointer<const Instruction>();
+  }
+  return at;
+}
+
+void ContextImpl::ReleasePending(const Code& code, const StackMap& map, const Instruction* at, unsigned char* start,
+                                 const unsigned char* end, unsigned char*& kept) {
+  at = PositionIn(code, at);
+  const StackMap::Point* point = at && end >= start ? map.Find(code, at) : nullptr;
+  if (!point) return;
+  // The instruction has taken none of its operands, or a call in progress
+  // owns them (its frame's arguments) or a native took them. A function
+  // object's native took its arguments and left the object's reference:
+  // the native, which may still run, runs on a record inside the object.
+  const auto extent = static_cast<unsigned int>(end - start);
+  const bool running = at->opcode == Opcode::CallFnObject && extent == point->base + 8u;
+  const bool untaken = extent == point->depth || running;
+  const unsigned int owned = untaken ? extent : std::min(extent, static_cast<unsigned int>(point->base));
+  for (const unsigned short offset : map.GetOffsets(*point)) {
+    if (offset + 8u > owned) break;
+    Object* object = Load<Object*>(start + offset);
+    if (!mRealTime && !(running && offset == point->base)) {
+      object->Release();
+      continue;
+    }
+    Store(kept, object);
+    kept += 8;
+  }
+}
+
+void ContextImpl::ReleaseKept() noexcept {
+  if (!mKept) return;
+  const unsigned int count = mKept;
+  mKept = 0;
+  const unsigned char* kept = mStack.GetData() + GetAbortTop();
+  for (unsigned int i = 0; i < count; ++i) Load<Object*>(kept + 8 * i)->Release();
+  if (mStack.GetSize() > GetAbortTop()) mStack.SetSizeForOverwrite(GetAbortTop());
+}
+
+void ContextImpl::ReleaseTemporaries() {
+  unsigned char* const kept = mStack.GetData() + GetAbortTop();
+  unsigned char* cursor = kept;
+  const unsigned int frames = mFrames.GetSize();
+  const ExecutableImpl& executable = GetExecutableImpl();
+  for (unsigned int k = 0; k < frames; ++k) {
+    unsigned char* const base = mFrames[k];
+    const Code& code = k ? mFrameFunctions[k]->code : executable.GetMainCode();
+    const StackMap& map = k ? mFrameFunctions[k]->stackMap : executable.GetMainStackMap();
+    unsigned char* const start = base + ReadU16(LayoutOf(base));
+    if (k + 1 == frames) {
+      ReleasePending(code, map, mIp, start, mStack.GetData() + mStack.GetSize(), cursor);
+      break;
+    }
+    // The frame's stack ends below its callee's arguments and extra bytes.
+    const unsigned char* record = mFrames[k + 1] - 8 - kReturnRecord;
+    unsigned int arguments = Load<unsigned int>(record + 8);
+    for (const Argument& parameter : mFrameFunctions[k + 1]->parameters) arguments += ArgumentSize(parameter);
+    ReleasePending(code, map, Load<const Instruction*>(record), start, record - arguments, cursor);
+  }
+  mKept += static_cast<unsigned int>(cursor - kept) / 8;
+}
+
 void ContextImpl::Abort(CStringView message) {
   // Looked up first: the frames that hold the instruction go next.
   const Source source = SourceOf(mIp);
   // Every frame above frame 0 goes, so no slot is released twice and no
-  // loop running on the context goes on over a frame that has ended.
-  while (mFrames.GetSize() > 1) {
-    ReleaseSlots(mFrames.GetLast(), false);
-    ReleaseArguments(mFrames.GetLast(), *mFrameFunctions.GetLast());
-    mFrames.Pop();
-    mFrameFunctions.Pop();
+  // loop running on the context goes on over a frame that has ended. Their
+  // slots and arguments go first: a real-time abort moves the temporaries
+  // down over bytes this pass reads. A second abort finds the frames gone
+  // and the stack above the globals the natives' own.
+  for (unsigned int k = mFrames.GetSize(); k-- > 1;) {
+    ReleaseSlots(mFrames[k], false);
+    ReleaseArguments(mFrames[k], *mFrameFunctions[k]);
   }
+  if (!mAborted) ReleaseTemporaries();
+  mFrames.SetSizeForOverwrite(1);
+  mFrameFunctions.SetSizeForOverwrite(1);
   // The globals of a real-time context may hold the last count of what its
   // global code made: they go with the context, on its owner's thread.
   if (!mRealTime) ReleaseSlots(mGlobals, true);
   mFrame = mGlobals;
-  mStack.SetSizeForOverwrite(static_cast<unsigned int>(mGlobals - mStack.GetData()) + ReadU16(LayoutOf(mGlobals)));
+  mStack.SetSizeForOverwrite(GetAbortTop());
   mCompleted = false;
   mAborted = true;
   mValid = false;

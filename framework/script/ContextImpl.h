@@ -37,6 +37,12 @@ extern std::atomic<BinderEntry> gStringJoin;
 /// keep their reserved capacity and never move; a call, a native call, a
 /// function object's bound values or an instruction that would pass it
 /// abort the run with "stack overflow".
+///
+/// An abort gives back every reference the run holds on the stack: the
+/// frames' slots and arguments, and the temporaries above each frame that
+/// its code's stack map names at the instruction the frame stands at (its
+/// callee's return address, the position a native's call from script code
+/// saved in its sentinel, or the position of the abort).
 class ContextImpl final : public Context {
   VANTOR_OBJECT_CLASS(ContextImpl, Context, "VM::Detail::ContextImpl")
  public:
@@ -53,7 +59,8 @@ class ContextImpl final : public Context {
   static constexpr char kErrorStackOverflow[] = "stack overflow";
 
   explicit ContextImpl(const ExecutableImpl& executable);
-  /// Collects the tracked objects, ends frame 0 and logs the stack depths.
+  /// Releases what an abort kept, collects the tracked objects, ends
+  /// frame 0 and logs the stack depths.
   ~ContextImpl() override;
 
   Object* GetNull(const Type* type) const override;
@@ -61,7 +68,8 @@ class ContextImpl final : public Context {
   void Run() override;
   /// In a real-time context it makes no heap call and logs nothing: the
   /// message (its first kDeferredTextSize bytes) and the position wait for
-  /// GetError.
+  /// GetError, and the temporaries, which may hold the last count of what
+  /// the run made, stay above the globals until the context goes.
   void Abort(CStringView message) override;
   Object* GetError() override;
   void AdoptCirculars(Context& other) override;
@@ -164,6 +172,28 @@ class ContextImpl final : public Context {
   /// null String until the assignment and the call is building a String.
   void LendJoined(const unsigned char* sp, const Instruction* call, unsigned char* frame) noexcept;
   void CallNative(const ExternalFunction& native, bool fast);
+  /// After an abort in the call of native: the result it pushed all the
+  /// same onto the stack the abort left, which no instruction takes.
+  void DropLateResult(const ExternalFunction& native);
+  /// The stack's size after an abort: the globals and what the abort kept
+  /// above them (mKept).
+  unsigned int GetAbortTop() const noexcept;
+  /// The second pass of an abort: the temporaries of every frame, the
+  /// outermost first, released or kept (ReleasePending); the frames are
+  /// still on the stack.
+  void ReleaseTemporaries();
+  /// Where the frame running code stands: at, or for a sentinel the
+  /// position its call from native code saved; null when it stands
+  /// nowhere in code.
+  const Instruction* PositionIn(const Code& code, const Instruction* at) const noexcept;
+  /// Gives back the references that map, code's, names at at and that lie
+  /// between start and end, the frame's image end and its stack's top; in
+  /// a real-time context, and for the function object of a native that may
+  /// still run, they are moved down to kept instead.
+  void ReleasePending(const Code& code, const StackMap& map, const Instruction* at, unsigned char* start,
+                      const unsigned char* end, unsigned char*& kept);
+  /// Releases what an abort kept above the globals.
+  void ReleaseKept() noexcept;
   void PushFrame(const unsigned char* layout, bool placeNulls, const ScriptFunction* function);
   /// Releases the object arguments below the frame at base (and a function
   /// object's reference below them) for a frame that ends without returning.
@@ -194,6 +224,10 @@ class ContextImpl final : public Context {
   const WString mNoSource;
   bool mCompleted = false;
   bool mAborted = false;
+  /// The references an abort kept above the globals: a real-time run's
+  /// temporaries, released with the context, and a native's function
+  /// object, released once the run is back with its host.
+  unsigned int mKept = 0;
 
   // The budget of the outermost run in progress (Budget.h).
   unsigned int mRunDepth = 0;

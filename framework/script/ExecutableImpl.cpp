@@ -145,8 +145,16 @@ void ExecutableImpl::Link(const LinkLayout& global, ArrayViewOfType<const Functi
     Finalise::Call(registry, function.code);
   }
   ResolveSwitchTables();
+  // Last: the maps name the instructions as they run, their targets resolved.
+  MapStacks();
   mDirect.Fill(registry);
   mLinked = true;
+}
+
+void ExecutableImpl::MapStacks() {
+  const StackMap::FastNatives natives = StackMap::FindFastNatives(GetBindings());
+  mMainStackMap.Build(mMainCode, natives);
+  for (auto& entry : mFunctions) entry.value.stackMap.Build(entry.value.code, natives);
 }
 
 void ExecutableImpl::MakeHarmless() {
@@ -157,6 +165,7 @@ void ExecutableImpl::MakeHarmless() {
   quit.opcode = Opcode::Quit;
   mMainCode.Clear();
   mMainCode.Append(quit);
+  mMainStackMap = StackMap();
   mLayouts.Clear();
   mLayouts.SetSize(4);
   mLayouts.Wipe();

@@ -2,6 +2,7 @@
 
 #include "framework/script/DirectEntries.h"
 #include "framework/script/Executable.h"
+#include "framework/script/StackMap.h"
 
 #include <atomic>
 
@@ -60,6 +61,7 @@ class ExecutableImpl final : public Executable {
   ScriptFunctions& GetScriptFunctionTable() noexcept { return mFunctions; }
   Code& GetMainCode() noexcept { return mMainCode; }
   const Code& GetMainCode() const noexcept { return mMainCode; }
+  const StackMap& GetMainStackMap() const noexcept { return mMainStackMap; }
   /// Keeps object alive as long as the executable (a switch table).
   void AddReferencedObject(Object& object);
   const Array<unsigned char>& GetLayoutStore() const noexcept { return mLayouts; }
@@ -68,9 +70,13 @@ class ExecutableImpl final : public Executable {
   const unsigned char* GetGlobalLayout() const noexcept { return mGlobalLayout; }
 
   /// Packs the layouts, resolves external objects, optimises and finalises
-  /// every array, resolves the switch tables, finds the natives that may be
-  /// called directly and marks the program linked.
+  /// every array, resolves the switch tables, maps every array's stack
+  /// (StackMap), finds the natives that may be called directly and marks
+  /// the program linked.
   void Link(const LinkLayout& global, ArrayViewOfType<const FunctionLayout> functions);
+  /// Maps the stack of the main code and of every function (StackMap), as
+  /// the link step does last; again after code made by hand replaced them.
+  void MapStacks();
   /// Turns the executable into one that quits at once, for a failed build:
   /// no script functions or referenced objects, a main code of one "Quit",
   /// one empty layout record, unlinked, and at least one (empty) source path.
@@ -86,6 +92,7 @@ class ExecutableImpl final : public Executable {
   const unsigned char* mGlobalLayout = nullptr;
   Array<Reference<Object>> mReferenced;
   Code mMainCode;
+  StackMap mMainStackMap;
   DirectEntries mDirect;
   bool mLinked = false;
 };

@@ -702,7 +702,8 @@ op_CallExternal: {
     if (native.binder == gStringJoin.load(std::memory_order_relaxed)) LendJoined(sp, ip, frame);
     reinterpret_cast<ContextBinderEntry>(native.binder)(native, *this);
     mBuildingString = false;
-    VANTOR_VM_AFTER_CALL();
+    VANTOR_VM_RELOAD();
+    if (mAborted) return DropLateResult(native);
     VANTOR_VM_GROWN();
   }
 op_CallExternalX: {
@@ -712,8 +713,12 @@ op_CallExternalX: {
     const auto* call = Pull<const Instruction*>(sp);
     const ExternalFunction& native = *ip->GetPointer<const ExternalFunction>();
     VANTOR_VM_SYNC();
+    // The native stands where the script called the function object: its
+    // errors name that line, and an abort finds there what the frame holds.
+    mIp = call;
     CallNative(native, ip->a == static_cast<unsigned int>(O::CallExternalFast));
-    VANTOR_VM_AFTER_CALL();
+    VANTOR_VM_RELOAD();
+    if (mAborted) return DropLateResult(native);
     VANTOR_VM_SYNC();
     call = ReturnFromNative(native, call, extra, releaseExtra);
     VANTOR_VM_RELOAD();

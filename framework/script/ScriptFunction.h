@@ -1,7 +1,8 @@
 #pragma once
 
-#include "framework/script/Function.h"
 #include "framework/script/Code.h"
+#include "framework/script/Function.h"
+#include "framework/script/StackMap.h"
 
 namespace Vantor::VM::Detail {
 
@@ -49,6 +50,8 @@ struct ScriptFunction : Function {
   /// The frame's layout record in the executable's layout store, set by the link step.
   const unsigned char* frameLayout = nullptr;
   Code code;
+  /// Where the code's temporaries hold references, set by the link step.
+  StackMap stackMap;
   /// The sizes of the parameter types added up.
   unsigned short parameterSize = 0;
   /// The bytes a return drops for the parameters, when it releases none of

@@ -31,6 +31,8 @@ CompilerImpl::SyntaxError CompilerImpl::MakeCustomError(const Source& source, CS
 
 void CompilerImpl::ExpectEnd(const Source& source, const Token* cursor, const Token* end) {
   if (cursor == end) return;
+  // A declaration that ran past its end took the comma ending an argument.
+  if (!cursor) cursor = end;
   const bool logical = cursor->GetType() == Token::kSymbol &&
                        (cursor->GetKey() == Key32("&&") || cursor->GetKey() == Key32("||"));
   SyntaxError error = MakeCustomError(

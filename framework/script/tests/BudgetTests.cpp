@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace Vantor::VM::Testing {
 namespace {
@@ -143,22 +144,40 @@ TEST_F(BudgetTest, ARealTimeStopMakesNoHeapCallTakesNoLockAndLeavesItsErrorForLa
 TEST_F(BudgetTest, ARealTimeStackOverflowMakesNoHeapCallAndKeepsTheGlobalsForTheOwner) {
   // The main code keeps a Counted in the global slot; Deep() calls itself for ever.
   Detail::ScriptFunction& deep = Function("Deep", mRegistry->GetVoid(), {});
-  SetMain({Naming(O::intrinsicNewObject, mCountedType), Make(O::AssignGlobalObject, 0, kCountedSlot)});
-  SetCode(deep.code, {Naming(O::CallFn, &deep), Naming(O::optimisationReturnVoid, &deep)});
-  const int before = Counted::alive;
-  Detail::ContextImpl& context = NewContext();
-  context.Run();
-  ASSERT_TRUE(context.IsValid());
-  context.SetRealTime(true);
-  Vantor::Testing::AudioThreadCounter counter;
-  EXPECT_FALSE(context.DoCall(deep));
-  counter.Stop();
-  EXPECT_EQ(counter.GetHeapCalls(), 0u);
-  EXPECT_EQ(counter.GetMutexLocks(), 0u);
-  EXPECT_EQ(Message(context), "stack overflow");
-  EXPECT_EQ(Counted::alive, before + 2) << "the null Counted and the one the global holds";
-  mContext = Reference<Context>();
-  EXPECT_EQ(Counted::alive, before) << "both go with the context";
+  struct Case {
+    const char* holder;
+    std::vector<Instruction> deep;
+  };
+  const Case cases[] = {
+      {"the global", {Naming(O::CallFn, &deep), Naming(O::optimisationReturnVoid, &deep)}},
+      // Deep() pushes the global's Counted and clears the global, so that
+      // the stack holds its last count, before it calls itself.
+      {"the first frame's push",
+       {Make(O::PushGlobalObject, 0, kCountedSlot), Make(O::intrinsicNullObject, 0, mCountedType->index),
+        Make(O::AssignGlobalObject, 0, kCountedSlot), Naming(O::CallFn, &deep), Make(O::DiscardObject),
+        Naming(O::optimisationReturnVoid, &deep)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holder);
+    SetMain({Naming(O::intrinsicNewObject, mCountedType), Make(O::AssignGlobalObject, 0, kCountedSlot)});
+    SetCode(deep.code, c.deep);
+    mExecutable->MapStacks();
+    const int before = Counted::alive;
+    Detail::ContextImpl& context = NewContext();
+    context.Run();
+    ASSERT_TRUE(context.IsValid());
+    context.SetRealTime(true);
+    Vantor::Testing::AudioThreadCounter counter;
+    EXPECT_FALSE(context.DoCall(deep));
+    counter.Stop();
+    EXPECT_EQ(counter.GetHeapCalls(), 0u);
+    EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
+    EXPECT_EQ(counter.GetMutexLocks(), 0u);
+    EXPECT_EQ(Message(context), "stack overflow");
+    EXPECT_EQ(Counted::alive, before + 2) << "the null Counted and the one " << c.holder << " holds";
+    mContext = Reference<Context>();
+    EXPECT_EQ(Counted::alive, before) << "both go with the context";
+  }
 }
 
 }  // namespace

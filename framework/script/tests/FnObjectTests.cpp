@@ -1,3 +1,4 @@
+#include "framework/script/Error.h"
 #include "framework/script/ObjectRTTI.h"
 #include "framework/script/String.h"
 #include "framework/script/tests/Machine.h"
@@ -234,6 +235,40 @@ TEST_F(FnObjects, AnAbortReleasesTheArgumentsAndFunctionObjectsOfTheFramesItEnds
     EXPECT_EQ(counted->GetRetainCount(), 1u) << test.name;
     EXPECT_EQ(Above(context), "") << test.name;
   }
+}
+
+/// Aborts, then reads its record, which lives in its function object.
+void AbortAndRead(const Detail::ExternalFunction& native, Context& context) {
+  context.Abort("no");
+  EXPECT_EQ(native.kind, Detail::Function::kExternalFunction);
+}
+
+// The function object of a native has no frame: its native runs where the
+// script called the object, on a record inside the object. The object's
+// count and what lay below it stayed counted when the native aborted, and
+// the error named no line.
+TEST_F(FnObjects, ANativeFunctionObjectsAbortGivesBackTheObjectAndWhatItsCallerHeld) {
+  Detail::ExternalFunction aborting;
+  aborting.kind = Detail::Function::kExternalFunction;
+  aborting.binder = reinterpret_cast<Detail::BinderEntry>(&AbortAndRead);
+  aborting.result = {mRegistry->GetVoid()};
+  const Type* type = FnType("Fn@void", {mRegistry->GetVoid()});
+  SetMain(Join({{Naming(O::intrinsicNewObject, mCountedType)},
+                Bind(&aborting, 0, type, {}),
+                {Make(O::CallFnObject, Select(0, 0), 8, 7), Make(O::DiscardObject)}}));
+  mExecutable->MapStacks();
+  const LogCapture log;
+  Detail::ContextImpl& context = NewContext();
+  const int alive = Counted::alive;
+  context.Run();
+  EXPECT_TRUE(context.IsAborted());
+  EXPECT_EQ(Counted::alive, alive) << "the Counted below the call";
+  EXPECT_TRUE(context.GetTrackingList().IsEmpty())
+      << "the function object, which its context tracks, went once its native was done";
+  const Object* error = context.GetError();
+  ASSERT_TRUE(error && error->IsA<Error>());
+  EXPECT_EQ(static_cast<const Error*>(error)->GetSource().line, 7) << "the line of the script's call";
+  EXPECT_EQ(Above(context), "");
 }
 
 TEST_F(TailBinding, CallFnObjectRunsItAndDropsItsSlot) {

@@ -6,7 +6,8 @@
 // requested, so that a loop ends at its first jump back and a call at once,
 // under a small request limit, so that no native allocates much; then each
 // of its first script functions runs the same way in a context of its own,
-// with null arguments. Nothing it does may crash, hang or leak.
+// with null arguments. Every code array of a linked program has a stack map
+// that follows it. Nothing it does may crash, hang or leak.
 
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/Library.h"
@@ -123,6 +124,16 @@ void RunFunctions(VM::Executable& executable) {
   }
 }
 
+/// Whether the stack maps of every code array of executable follow their
+/// code: one that does not gives an abort in it nothing to release.
+bool IsMapped(VM::Executable& executable) {
+  auto& impl = static_cast<VM::Detail::ExecutableImpl&>(executable);
+  if (!impl.GetMainStackMap().IsFollowed()) return false;
+  for (const auto& entry : impl.GetScriptFunctionTable())
+    if (!entry.value.stackMap.IsFollowed()) return false;
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
@@ -140,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   const unsigned int errors = setup.HasError(kMain) + setup.HasError(kIncluded);
   if (executable) {
     Fuzz::Check(errors == 0, "a linked program published an error");
+    Fuzz::Check(IsMapped(executable), "a linked program has code its stack maps do not follow");
     Stopped(executable);
     RunFunctions(executable);
   } else {

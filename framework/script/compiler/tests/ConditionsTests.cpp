@@ -26,6 +26,9 @@ TEST_F(ConditionsTest, ATokenAfterACompleteExpressionIsRefusedAtTheToken) {
       {"Int32 x = 1; Print(x++ + 1);", "unexpected '+'"},
       {"Int32 x = 1; Int32 y = (x + 1 2);", "unexpected '2'"},
       {"Int32 x = 1; Print(Max(x 2, 3));", "unexpected '2'"},
+      // A declaration as an argument read the comma after it and the next
+      // argument as more of its names, then crashed the compiler.
+      {"Print(Max(Int32 a, b));", "unexpected ','"},
   };
   for (const Refused& test : cases) {
     const PublishedError error = Failure(test.text);
