@@ -25,8 +25,9 @@
 // view's first visible frame and visible frames. Widths (cw, lw, tw) are
 // style pixels times the pixel width, insets (ci, li, ti) style pixels times
 // the pixel height, so lines keep their screen size at every zoom and lie
-// inside their range. An exclude region whose trim edge is out of view comes
-// out with a negative width and so covers only frames out of view.
+// inside their range. A cursor out of view and an exclude region of no
+// width in view are not drawn: the view hides them, and drawn they would
+// widen what the layer's next change draws again.
 
 namespace DSP {
 
@@ -69,14 +70,14 @@ void DrawMarkers(Matrix& matrix, SampleDisplay::Markers& layer) {
   const float ts = edges[0], te = edges[1], ls = edges[2], le = edges[3];
   const float loopInset = style.loopIndent * py;
   if constexpr (kFill) pen.Rectangle(ts, te, loopInset, style.fillColour);
+  const float vo = view.GetOffset().x, vr = view.GetViewRange().width;
   if constexpr (kCursor) {
-    const float cx = layer.GetCursorX();
-    pen.Rectangle(cx, cx + style.cursorWidth * px, style.cursorIndent * py, style.cursorColour);
+    const float cx = layer.GetCursorX(), cw = style.cursorWidth * px;
+    if (cx + cw > vo && cx < vo + vr) pen.Rectangle(cx, cx + cw, style.cursorIndent * py, style.cursorColour);
   }
   if constexpr (kExclude) {
-    const float vo = view.GetOffset().x, vr = view.GetViewRange().width;
-    pen.Shade(*style.excludeGraphic, vo, ts, 0, GLX::kWhite);
-    pen.Shade(*style.excludeGraphic, te, vo + vr, 0, GLX::kWhite);
+    if (ts > vo) pen.Shade(*style.excludeGraphic, vo, ts, 0, GLX::kWhite);
+    if (te < vo + vr) pen.Shade(*style.excludeGraphic, te, vo + vr, 0, GLX::kWhite);
   }
   if constexpr (kLoop) {
     const float lw = style.loopWidth * px;

@@ -183,8 +183,12 @@ void Editor::Private::Appear(GLX::Object& object, bool on) {
     GLX::Exit(object, false);
 }
 
+// Updates place their controls again: one placed so already keeps its place
+// and draws nothing (bits 0-5 of the alignment byte are the three values).
 void Editor::Private::Place(GLX::Object& object, GLX::Object& parent, GLX::Positioning positioning,
                             GLX::Orientation x, GLX::Orientation y) {
+  const unsigned int alignment = positioning | x << 2 | y << 4;
+  if (&object.GetParent() == &parent && (object.GetLayoutData().align_flags & 0x3Fu) == alignment) return;
   object.SetAlignment(positioning, x, y);
   object.SetParent(parent);
 }

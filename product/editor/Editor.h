@@ -182,6 +182,8 @@ class Editor : public Plexa::Editor {
   Vantor::GLX::Popup mOutput;
   std::uint8_t mMode = 0;
   PageState mState;
+  /// The target the range and tail rows show; none before the first update.
+  Target mShownTarget = PageState::kTargets;
   /// Made at construction, deleted first at destruction: dragged MIDI files.
   Vantor::WString mTempFolder;
   Vantor::SignalListener<Vantor::Key32> mFocusListener;

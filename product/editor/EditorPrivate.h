@@ -12,7 +12,8 @@ namespace Kerf::Editor {
 struct Editor::Private {
   /// Shows object with its entry animation, or hides it with its exit.
   static void Appear(Vantor::GLX::Object& object, bool on);
-  /// Gives object its parent and its place in the parent's flow.
+  /// Gives object its parent and its place in the parent's flow; nothing
+  /// when it has both already.
   static void Place(Vantor::GLX::Object& object, Vantor::GLX::Object& parent, Vantor::GLX::Positioning positioning,
                     Vantor::GLX::Orientation x, Vantor::GLX::Orientation y);
 

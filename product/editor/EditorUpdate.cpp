@@ -56,6 +56,15 @@ Vantor::WStringView Entry(const Vantor::WStringView (&table)[N], unsigned int in
 
 void SetText(GLX::Object& object, Vantor::WStringView text) { GLX::SetText(object, Vantor::WString(text), Key32()); }
 
+/// Detaches every child of slot but option (null: every child).
+void KeepOnly(GLX::Object& slot, const GLX::Object* option) {
+  for (GLX::Core::Object* child = slot.GetFirst(); child;) {
+    GLX::Core::Object* next = child->GetNext();
+    if (child != option) child->Detach();
+    child = next;
+  }
+}
+
 /// A range field: value, enabled or not, never taking the mouse.
 void ShowField(Editor::PropertyRow& row, float value, bool enabled) {
   row.value.SetValue(value);
@@ -101,8 +110,12 @@ void Editor::OnUpdate() {
 
   const Target target = mSliceDisplay.GetFlags() != 0 ? PageState::kTrim : static_cast<Target>(mState.target);
   for (GLX::Button* button : mTargetButtons) GLX::Select(*button, button == mTargetButtons[target]);
-  mTailRow.Clear();
-  Private::ShowTarget(*this, target);
+  // The rows change with the target only: emptied and filled at every update, they drew at every one.
+  if (target != mShownTarget) {
+    mTailRow.Clear();
+    Private::ShowTarget(*this, target);
+    mShownTarget = target;
+  }
   Private::ShowRange(*this, target, slice);
 
   mChoke.Activate((slice.flags & Slice::kChokeGroup) != 0);
@@ -220,10 +233,9 @@ void Editor::Private::ShowSlicing(Editor& page) {
   Vantor::WString mode(Entry(kSliceModes, settings.mode));
   mode.Append(Plexa::kEditedSuffix[settings.edited ? 1 : 0]);
   GLX::SetText(page.mSliceMode, std::move(mode), Key32());
-  page.mOptionSlot.Clear();
-  page.mSubPopup.Detach();
   switch (settings.mode) {
     case Engine::kDetect:
+      KeepOnly(page.mOptionSlot, &page.mSensitivityGroup);
       Place(page.mSensitivityGroup, page.mOptionSlot, GLX::kPositioningFloat, GLX::kOrientationCenter,
             GLX::kOrientationCenter);
       // A drag's value leads the engine's until its last search has landed.
@@ -231,10 +243,12 @@ void Editor::Private::ShowSlicing(Editor& page) {
       return;
     case Engine::kGrid:
     case Engine::kSplit:
+      KeepOnly(page.mOptionSlot, &page.mSubPopup);
       SetText(page.mSubPopup, Entry(settings.mode == Engine::kGrid ? kGridOptions : kSplitOptions, settings.grid));
       Place(page.mSubPopup, page.mOptionSlot, GLX::kPositioningInline, kNear, kFit);
       return;
     default:
+      KeepOnly(page.mOptionSlot, nullptr);
       return;
   }
 }

@@ -20,6 +20,10 @@ using GraphicSetter = Vantor::Data::Detail::Setter<Vantor::System::Graphic>;
 
 GLX::ViewPort::View& NullView() noexcept { return *Vantor::Detail::NullInstance<GLX::ViewPort::View>::instance; }
 
+Vantor::System::Graphic& NullGraphic() noexcept {
+  return *Vantor::Detail::NullInstance<Vantor::System::Graphic>::instance;
+}
+
 /// frames from to to, widened outwards to whole pixels.
 void AddSpan(Vantor::Array<GLX::Point>& out, double from, double to, float pixelSize, float height) {
   const double px = pixelSize;
@@ -88,9 +92,12 @@ void Selection::OnAlign(GLX::Core::Object& node, Vantor::Object& layoutData) {
   Selection& overlay = static_cast<Selection&>(node);
   Vantor::Array<GLX::Point>& points = GLX::Detail::TakePointWorkspace();
   overlay.AddRectangles(points, overlay.mView->GetPixelSize().width, overlay.GetSize().height, kGaps);
-  GraphicSetter::Set(overlay, Vantor::Key32(),
-                     GLX::Detail::GetGeometryRenderer().CreatePrimitives(Vantor::System::kPrimitiveTriangles,
-                                                                         points.GetView(), 0, 1.0f));
+  // Nothing to fill is the null graphic, which a style's masked gradient does not draw through.
+  Vantor::System::Graphic& fill =
+      points.GetSize() == 0 ? NullGraphic()
+                            : GLX::Detail::GetGeometryRenderer().CreatePrimitives(Vantor::System::kPrimitiveTriangles,
+                                                                                  points.GetView(), 0, 1.0f);
+  GraphicSetter::Set(overlay, Vantor::Key32(), fill);
   overlay.mStandardAlign(node, layoutData);
 }
 

@@ -369,17 +369,39 @@ TEST_F(MarkersDrawTest, TheTrimBlockShadesOutsideTheTrimAndShowsWhiteLinesOnlyWh
   }
 }
 
-TEST_F(MarkersDrawTest, ATrimStartingLeftOfTheViewShadesOnlyFramesOutOfView) {
+// What lies out of view used to be drawn there (a shade of negative width,
+// the cursor parked far left), and widened the place the layer drew, which
+// its next change drew again.
+TEST_F(MarkersDrawTest, WhatLiesOutOfViewIsNotDrawn) {
   const Reference<MarkersCStyle> style = FullStyle();
-  layer->Paint(*style, {20, 300, 150, 250}, 200);
-  Draw(MarkersCStyle::kExclude);
-  ASSERT_GE(logs->graphics.draws.size(), 2u);
-  const auto& left = logs->graphics.draws[0].transform;
-  EXPECT_FLOAT_EQ(left.offsetX, 10 + 50 * 0.5f);
-  EXPECT_FLOAT_EQ(left.scaleX, (20 - 50) * 0.5f) << "negative: it covers frames 20 to 50, left of the view";
-  const auto& right = logs->graphics.draws[1].transform;
-  EXPECT_FLOAT_EQ(right.offsetX, 10 + 300 * 0.5f);
-  EXPECT_FLOAT_EQ(right.scaleX, (450 - 300) * 0.5f);
+  const auto* box = &logs->graphics.rectangle;
+  const Colour trim{230 * kLevel, 1, 4 * kLevel, 1};
+  const struct {
+    const char* name;
+    unsigned int flags;
+    float trimStart, trimEnd, cursor;
+    std::vector<Piece> pieces;
+  } kCases[] = {
+      {"a trim starting left of the view", MarkersCStyle::kExclude, 20, 300, 200,
+       {{&logs->shade, 300, 0, 450, 2, GLX::kWhite}}},
+      {"a trim ending right of the view", MarkersCStyle::kExclude, 100, 480, 200,
+       {{&logs->shade, 50, 0, 100, 2, GLX::kWhite}}},
+      {"a trim over the whole view", MarkersCStyle::kExclude, 50, 450, 200, {}},
+      {"the cursor left of the view", MarkersCStyle::kCursor, 100, 300, -10000, {}},
+      {"the cursor right of the view", MarkersCStyle::kCursor, 100, 300, 450, {}},
+      {"the cursor's last pixel in view", MarkersCStyle::kCursor, 100, 300, 45,
+       {{box, 45, 0.04f, 51, 1.96f, GLX::kWhite}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    layer->Paint(*style, {c.trimStart, c.trimEnd, 150, 250}, c.cursor);
+    Draw(c.flags);
+    std::vector<Piece> pieces = c.pieces;
+    // The trim lines come last, drawn whatever the view shows.
+    pieces.push_back({box, c.trimStart, 0.02f, c.trimStart + 6, 1.98f, trim});
+    pieces.push_back({box, c.trimEnd - 6, 0.02f, c.trimEnd, 1.98f, trim});
+    ExpectDraws(pieces);
+  }
 }
 
 TEST_F(MarkersDrawTest, TheDefaultStyleDrawsNothingVisible) {

@@ -120,6 +120,8 @@ class GraphicLayer::Implementation final : public GraphicLayer {
       }
     }
     if constexpr (kMasked) {
+      // Masked by nothing the gradient shows nothing: not drawn, it costs no pixel and leaves no drawn area.
+      if (state.graphic == NullGraphic()) return;
       const MaskScope mask(library->GetRenderer(), *state.graphic, TransformOf(matrix));
       record.gradient->Render(StretchedTransform(matrix, 0, 0, size.width, size.height), kWhite);
     } else {

@@ -29,6 +29,13 @@ Text& RetrieveText(Object& object, Key32 key) {
   return *made;
 }
 
+/// Whether the object shows text under key already, with the state "used"
+/// that text gives it: setting it again would change nothing.
+bool Shows(Object& object, const WString& text, Key32 key) {
+  const Text* shown = TextSetter::Get(object, key);
+  return shown && shown->GetValue() == text && object.CheckState(kUsed.key) == (text.GetSize() != 0);
+}
+
 /// Sets "used" by whether the text shows anything.
 void MarkUsed(Object& object, bool used) {
   if (used)
@@ -78,12 +85,15 @@ class DragListener final : public Vantor::Object {
 
 }  // namespace
 
+// Updates set every text again: one that did not change measures and draws nothing.
 void SetText(Object& object, WString&& text, Key32 key) {
+  if (Shows(object, text, key)) return;
   MarkUsed(object, text.GetSize() != 0);
   RetrieveText(object, key).SetValue(std::move(text));
 }
 
 void SetText(Object& object, const WString& text, Key32 key) {
+  if (Shows(object, text, key)) return;
   MarkUsed(object, text.GetSize() != 0);
   RetrieveText(object, key).SetValue(text);
 }

@@ -24,7 +24,8 @@ inline constexpr Key32 kResizeX{"resize-x"};
 inline constexpr Key32 kResizeY{"resize-y"};
 
 // Texts: a Text in the object's property bag under a key. Setting or
-// clearing one sets or clears the state "used" and asks for a new measure.
+// clearing one sets or clears the state "used" and asks for a new measure;
+// setting the text the object shows already does nothing.
 
 void SetText(Object& object, WString&& text, Key32 key);
 void SetText(Object& object, const WString& text, Key32 key);

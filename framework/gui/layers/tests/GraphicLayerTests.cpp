@@ -316,6 +316,26 @@ TEST_F(GraphicLayerTest, AGradientDrawsThroughTheGraphicAsAMaskInWhiteOverTheObj
   }
 }
 
+// An overlay that fills nothing used to draw its gradient over its whole box
+// through an empty stencil in every pass, and kept that box as where it drew.
+TEST_F(GraphicLayerTest, AGradientMaskedByTheNullGraphicDrawsNothing) {
+  EventGraphic gradient(renderer);
+  GraphicProperties record = Graphic(Make("Graphic(from: 0; to: 255)")).GetRecord();
+  record.gradient = &gradient;
+  const Reference<const Detail::Layer> layer = Entry(record, GraphicLayer::kGradient);
+  const Reference<GLX::Object> object = SizedObject({40, 20});
+  for (const bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "the null graphic stored" : "nothing stored");
+    if (stored) Data::Detail::Setter<System::Graphic>::Set(*object, Key32(), *NullGraphic());
+    Reference<Vantor::Object> state = Aligned(*layer, *object);
+    renderer.events.clear();
+    Core::Matrix matrix = PlacedMatrix();
+    Draw(*layer, matrix, {40, 20}, *state);
+    EXPECT_TRUE(renderer.events.empty()) << "no mask, no gradient";
+    EXPECT_TRUE(SameTransformBits(matrix, PlacedMatrix()));
+  }
+}
+
 // A render that threw between SetMask and ClearMask used to leave the stencil test on for the frame.
 TEST_F(GraphicLayerTest, AThrowingGradientStillClearsTheMask) {
   EventGraphic gradient(renderer);
@@ -324,6 +344,7 @@ TEST_F(GraphicLayerTest, AThrowingGradientStillClearsTheMask) {
   record.gradient = &gradient;
   const Reference<const Detail::Layer> layer = Entry(record, GraphicLayer::kGradient);
   const Reference<GLX::Object> object = SizedObject({40, 20});
+  Data::Detail::Setter<System::Graphic>::Set(*object, Key32(), picture);
   Reference<Vantor::Object> state = Aligned(*layer, *object);
   renderer.events.clear();
   Core::Matrix matrix = PlacedMatrix();

@@ -70,6 +70,45 @@ TEST_F(ObjectHelpersTest, TextsSetAndClearTheUsedStateAndAskForAMeasure) {
   }
 }
 
+// A page's update sets every text again: each used to re-measure its object
+// and draw it, so one changed field drew boxes all over the page.
+TEST_F(ObjectHelpersTest, TheTextShownAlreadyMarksNothing) {
+  const struct {
+    const char* name;
+    void (*before)(Object&);
+    void (*act)(Object&);
+    bool marks;
+  } kCases[] = {
+      {"the same text", [](Object& o) { SetText(o, WString(L"Kick"), kLabel); },
+       [](Object& o) { SetText(o, WString(L"Kick"), kLabel); }, false},
+      {"the same text copied", [](Object& o) { SetText(o, WString(L"Kick"), kLabel); },
+       [](Object& o) { const WString text(L"Kick"); SetText(o, text, kLabel); }, false},
+      {"an empty text again", [](Object& o) { SetText(o, WString(), kLabel); },
+       [](Object& o) { SetText(o, WString(), kLabel); }, false},
+      {"another text", [](Object& o) { SetText(o, WString(L"Kick"), kLabel); },
+       [](Object& o) { SetText(o, WString(L"Kicks"), kLabel); }, true},
+      {"the same text under another key", [](Object& o) { SetText(o, WString(L"Kick"), kLabel); },
+       [](Object& o) { SetText(o, WString(L"Kick"), Key32("name")); }, true},
+      {"an empty text where none is stored", [](Object&) {},
+       [](Object& o) { SetText(o, WString(), Key32("name")); }, true},
+      {"the same text with the state \"used\" gone",
+       [](Object& o) {
+         SetText(o, WString(L"Kick"), kLabel);
+         o.ClearState(kUsed.key);
+       },
+       [](Object& o) { SetText(o, WString(L"Kick"), kLabel); }, true},
+  };
+  for (const auto& c : kCases) {
+    Object object;
+    object.SetParent(parent);
+    c.before(object);
+    Settle(object);
+    c.act(object);
+    EXPECT_EQ(object.GetDirtyBits() != 0, c.marks) << c.name;
+    object.Detach();
+  }
+}
+
 TEST_F(ObjectHelpersTest, ClearingAnAbsentTextStillClearsUsedAndMarks) {
   child.SetState(kUsed);
   Settle(child);
