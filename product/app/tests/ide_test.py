@@ -162,7 +162,10 @@ class IDETest(editor_test.EditorTest):
         return self.console_shot(unlike=before)
 
     def editor_shot(self, unlike=None):
-        """The editor's window once it keeps still, the pointer between the windows."""
+        """The editor's window once it keeps still, the pointer between the windows. The pointer passes over the
+        editor's empty side pane on its way, which ends the hover, and the hint, of what it left."""
+        xdotool("mousemove", "--window", self.editor_window(), *editor_test.QUIET_PLACE)
+        time.sleep(0.1)
         xdotool("mousemove", *BETWEEN)
         shot = settle(self.editor_window(), unlike)
         self.assertIsNotNone(shot, "the editor never settled")
