@@ -13,8 +13,8 @@ import unittest
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 FUZZ = os.path.join(ROOT, "scripts", "fuzz")
 
-# A libFuzzer target: logs its -max_total_time and TMPDIR's file system, finds a new input early in its run
-# and, when FINDS is set, another late in it, and crashes, leaving an input, when CRASH is.
+# A libFuzzer target: logs its -max_total_time and TMPDIR's file system, runs its seeds, finds a new input
+# early in its run and, when FINDS is set, another late in it, and crashes, leaving an input, when CRASH is.
 TARGET = """#!/bin/sh
 seconds=
 for argument; do case $argument in -max_total_time=*) seconds=${argument#*=};; -artifact_prefix=*) prefix=${argument#*=};; esac; done
@@ -35,12 +35,14 @@ class Fuzz(unittest.TestCase):
         self.log = os.path.join(self.folder, "log")
         self.targets = os.path.join(self.folder, "fuzz-targets.txt")
 
-    def target(self, name, finds=False, crashes=False, runs=42):
-        """A stub target that runs runs inputs a second, its late find (with finds) at five sevenths of them."""
+    def target(self, name, finds=False, crashes=False, runs=4200, seeds=2):
+        """A stub target that runs runs inputs a second, seeds of them its seeds, its late find (with finds) at
+        five sevenths of them."""
         path = os.path.join(self.folder, name)
         text = TARGET.replace('[ -n "$FINDS" ]', "true" if finds else "false")
         text = text.replace('[ -n "$CRASH" ]', "true" if crashes else "false")
         text = text.replace("#42 DONE", f"#{runs} DONE").replace("#30 NEW", f"#{runs * 5 // 7} NEW")
+        text = text.replace("#2 INITED", f"#{seeds} INITED").replace("#3 NEW", f"#{seeds + 1} NEW")
         with open(path, "w", encoding="utf-8") as file:
             file.write(text)
         os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
@@ -81,6 +83,18 @@ class Fuzz(unittest.TestCase):
         # Past a second each, the 21 s left go 10 to 1 by late finds per execution, no target taking more
         # than an even split's 10 (a quarter would be less).
         self.assertEqual(seconds, [("fast", 1), ("fast", 2), ("slow", 1), ("slow", 11)])
+
+    def testATargetThatRanTooFewInputsPastItsSeedsCountsAsStillFinding(self):
+        # Grown seeds fill most of a plug-in state target's first second: the few inputs after them tell
+        # nothing of a target that finds once in some hundred.
+        self.target("slow", runs=40, seeds=10)
+        self.target("quiet")
+        self.target("finds", finds=True)
+        run = self.fuzz("--total", "23")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        seconds = sorted((name, int(time)) for name, time, _ in self.runs())
+        # 18 s past a second each: an even split's 9 at most, the rest by late finds per execution.
+        self.assertEqual(seconds, [("finds", 1), ("finds", 1), ("quiet", 1), ("slow", 1), ("slow", 10)])
 
     def testSecondsPerTargetRunEachOnce(self):
         self.target("a", finds=True)
