@@ -87,14 +87,16 @@ class Fuzz(unittest.TestCase):
     def testATargetThatRanTooFewInputsPastItsSeedsCountsAsStillFinding(self):
         # Grown seeds fill most of a plug-in state target's first second: the few inputs after them tell
         # nothing of a target that finds once in some hundred.
-        self.target("slow", runs=40, seeds=10)
-        self.target("quiet")
         self.target("finds", finds=True)
+        self.target("quiet")
+        self.target("slow", runs=40, seeds=10)
         run = self.fuzz("--total", "23")
         self.assertEqual(run.returncode, 0, run.stderr)
         seconds = sorted((name, int(time)) for name, time, _ in self.runs())
         # 18 s past a second each: an even split's 9 at most, the rest by late finds per execution.
         self.assertEqual(seconds, [("finds", 1), ("finds", 1), ("quiet", 1), ("slow", 1), ("slow", 10)])
+        # The longest runs first, not last as listed, where it would run on after all the others.
+        self.assertLess(run.stdout.index("fuzz:   slow 10 s"), run.stdout.index("fuzz:   finds 1 s"))
 
     def testSecondsPerTargetRunEachOnce(self):
         self.target("a", finds=True)
