@@ -13,12 +13,14 @@ import unittest
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 FUZZ = os.path.join(ROOT, "scripts", "fuzz")
 
-# A libFuzzer target: logs its -max_total_time and TMPDIR's file system, runs its seeds, finds a new input
-# early in its run and, when FINDS is set, another late in it, and crashes, leaving an input, when CRASH is.
+# A libFuzzer target: logs its -max_total_time, TMPDIR and TMPDIR's file system, runs its seeds, finds a new
+# input early in its run and, when FINDS is set, another late in it, and crashes, leaving an input, when CRASH
+# is.
 TARGET = """#!/bin/sh
 seconds=
 for argument; do case $argument in -max_total_time=*) seconds=${argument#*=};; -artifact_prefix=*) prefix=${argument#*=};; esac; done
 echo "$(basename "$0") $seconds $(stat -f -c %T "$TMPDIR")" >>"$LOG"
+echo "$TMPDIR" >>"$LOG.folders"
 echo "#2 INITED cov: 10 ft: 10 corp: 1/1b exec/s: 0 rss: 30Mb"
 echo "#3 NEW    cov: 11 ft: 11 corp: 2/2b lim: 4 exec/s: 0 rss: 30Mb"
 [ -n "$FINDS" ] && echo "#30 NEW    cov: 12 ft: 12 corp: 3/3b lim: 4 exec/s: 0 rss: 30Mb"
@@ -113,11 +115,13 @@ class Fuzz(unittest.TestCase):
         self.assertIn("fuzz: crashes input (base64): Ym9vbQ==", run.stderr)
 
     def testARunLeavesNoScratchFolderBehind(self):
+        # The run's own folder, as its targets were given it: other runs may make theirs meanwhile.
         self.target("a", finds=True)
-        before = set(os.listdir("/dev/shm")) if os.path.isdir("/dev/shm") else set()
-        self.fuzz("--total", "4")
-        after = set(os.listdir("/dev/shm")) if os.path.isdir("/dev/shm") else set()
-        self.assertFalse({name for name in after - before if name.startswith("kerf-fuzz-")})
+        self.assertEqual(self.fuzz("--total", "4").returncode, 0)
+        with open(self.log + ".folders", encoding="utf-8") as file:
+            scratches = {os.path.dirname(line.strip()) for line in file}
+        self.assertEqual(len(scratches), 1)
+        self.assertFalse(os.path.exists(scratches.pop()))
 
     def testAWrongNumberIsRefused(self):
         self.target("a")
