@@ -161,12 +161,14 @@ void Transport::Store(const Nodal::ExtIn& in) {
 template <bool kStandalone>
 void Transport::Restore(Nodal::ExtIn& in) {
   const unsigned char flags = ReadFlags(FlagsStore<kStandalone>(mModule)).value_or(DefaultFlags(kStandalone));
-  // The clock's state before the sync: the host input ignores Play while it
-  // follows, so a stored 3 (playing, following the host) read back as 2.
+  // The clock's state before the sync: the host input ignores Play and
+  // SetBPS while it follows, so a stored 3 (playing, following the host)
+  // read back as 2, and a tempo stored with the sync on as the tempo the
+  // instance had.
   if (in.ExternalSyncEnabled()) in.EnableExternalSync(false);
   in.Play((flags & kPlayingBit) != 0);
-  in.EnableExternalSync((flags & kExternalSyncBit) != 0);
   if (const std::optional<double> tempo = ReadTempo(mModule.GetPropertySet())) in.SetBPS(*tempo);
+  in.EnableExternalSync((flags & kExternalSyncBit) != 0);
 }
 
 }  // namespace Plexa::Engine

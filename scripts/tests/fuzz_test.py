@@ -13,12 +13,14 @@ import unittest
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 FUZZ = os.path.join(ROOT, "scripts", "fuzz")
 
-# A libFuzzer target: logs its -max_total_time and TMPDIR's file system, finds a new input early in its run
-# and, when FINDS is set, another late in it, and crashes, leaving an input, when CRASH is.
+# A libFuzzer target: logs its -max_total_time, TMPDIR and TMPDIR's file system, runs its seeds, finds a new
+# input early in its run and, when FINDS is set, another late in it, and crashes, leaving an input, when CRASH
+# is.
 TARGET = """#!/bin/sh
 seconds=
 for argument; do case $argument in -max_total_time=*) seconds=${argument#*=};; -artifact_prefix=*) prefix=${argument#*=};; esac; done
 echo "$(basename "$0") $seconds $(stat -f -c %T "$TMPDIR")" >>"$LOG"
+echo "$TMPDIR" >>"$LOG.folders"
 echo "#2 INITED cov: 10 ft: 10 corp: 1/1b exec/s: 0 rss: 30Mb"
 echo "#3 NEW    cov: 11 ft: 11 corp: 2/2b lim: 4 exec/s: 0 rss: 30Mb"
 [ -n "$FINDS" ] && echo "#30 NEW    cov: 12 ft: 12 corp: 3/3b lim: 4 exec/s: 0 rss: 30Mb"
@@ -35,12 +37,14 @@ class Fuzz(unittest.TestCase):
         self.log = os.path.join(self.folder, "log")
         self.targets = os.path.join(self.folder, "fuzz-targets.txt")
 
-    def target(self, name, finds=False, crashes=False, runs=42):
-        """A stub target that runs runs inputs a second, its late find (with finds) at five sevenths of them."""
+    def target(self, name, finds=False, crashes=False, runs=4200, seeds=2):
+        """A stub target that runs runs inputs a second, seeds of them its seeds, its late find (with finds) at
+        five sevenths of them."""
         path = os.path.join(self.folder, name)
         text = TARGET.replace('[ -n "$FINDS" ]', "true" if finds else "false")
         text = text.replace('[ -n "$CRASH" ]', "true" if crashes else "false")
         text = text.replace("#42 DONE", f"#{runs} DONE").replace("#30 NEW", f"#{runs * 5 // 7} NEW")
+        text = text.replace("#2 INITED", f"#{seeds} INITED").replace("#3 NEW", f"#{seeds + 1} NEW")
         with open(path, "w", encoding="utf-8") as file:
             file.write(text)
         os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
@@ -82,6 +86,20 @@ class Fuzz(unittest.TestCase):
         # than an even split's 10 (a quarter would be less).
         self.assertEqual(seconds, [("fast", 1), ("fast", 2), ("slow", 1), ("slow", 11)])
 
+    def testATargetThatRanTooFewInputsPastItsSeedsCountsAsStillFinding(self):
+        # Grown seeds fill most of a plug-in state target's first second: the few inputs after them tell
+        # nothing of a target that finds once in some hundred.
+        self.target("finds", finds=True)
+        self.target("quiet")
+        self.target("slow", runs=40, seeds=10)
+        run = self.fuzz("--total", "23")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        seconds = sorted((name, int(time)) for name, time, _ in self.runs())
+        # 18 s past a second each: an even split's 9 at most, the rest by late finds per execution.
+        self.assertEqual(seconds, [("finds", 1), ("finds", 1), ("quiet", 1), ("slow", 1), ("slow", 10)])
+        # The longest runs first, not last as listed, where it would run on after all the others.
+        self.assertLess(run.stdout.index("fuzz:   slow 10 s"), run.stdout.index("fuzz:   finds 1 s"))
+
     def testSecondsPerTargetRunEachOnce(self):
         self.target("a", finds=True)
         self.target("b")
@@ -97,11 +115,13 @@ class Fuzz(unittest.TestCase):
         self.assertIn("fuzz: crashes input (base64): Ym9vbQ==", run.stderr)
 
     def testARunLeavesNoScratchFolderBehind(self):
+        # The run's own folder, as its targets were given it: other runs may make theirs meanwhile.
         self.target("a", finds=True)
-        before = set(os.listdir("/dev/shm")) if os.path.isdir("/dev/shm") else set()
-        self.fuzz("--total", "4")
-        after = set(os.listdir("/dev/shm")) if os.path.isdir("/dev/shm") else set()
-        self.assertFalse({name for name in after - before if name.startswith("kerf-fuzz-")})
+        self.assertEqual(self.fuzz("--total", "4").returncode, 0)
+        with open(self.log + ".folders", encoding="utf-8") as file:
+            scratches = {os.path.dirname(line.strip()) for line in file}
+        self.assertEqual(len(scratches), 1)
+        self.assertFalse(os.path.exists(scratches.pop()))
 
     def testAWrongNumberIsRefused(self):
         self.target("a")

@@ -29,10 +29,22 @@ CompilerImpl::SyntaxError CompilerImpl::MakeCustomError(const Source& source, CS
   return SyntaxError{source.position, mKeptErrors.GetLast().GetView()};
 }
 
+namespace {
+
+/// cursor lies before end on its list (null: the list's end); false when the
+/// expression read past end (a declaration as an operand takes the commas
+/// after it).
+bool IsBefore(const Token* cursor, const Token* end) {
+  while (cursor && cursor != end) cursor = NextToken(*cursor);
+  return cursor == end;
+}
+
+}  // namespace
+
 void CompilerImpl::ExpectEnd(const Source& source, const Token* cursor, const Token* end) {
   if (cursor == end) return;
-  // A declaration that ran past its end took the comma ending an argument.
-  if (!cursor) cursor = end;
+  // An expression that ran over end took what ends it: end is refused.
+  if (!IsBefore(cursor, end)) cursor = end;
   const bool logical = cursor->GetType() == Token::kSymbol &&
                        (cursor->GetKey() == Key32("&&") || cursor->GetKey() == Key32("||"));
   SyntaxError error = MakeCustomError(

@@ -113,7 +113,8 @@ class CompilerImpl : public Compiler {
   SyntaxError MakeCustomError(const Source& source, CStringView text, CStringView parameter);
   /// Refuses the tokens from cursor to end (null: the end of the list), which
   /// follow an expression that is complete: skipped, "a < 2 && a > 0" was
-  /// "a < 2". Nothing when cursor is at end.
+  /// "a < 2". Nothing when cursor is at end; end itself when the expression
+  /// read past it.
   void ExpectEnd(const Source& source, const Token* cursor, const Token* end = nullptr);
 
   /// The state of the compilation running (or of the last one).

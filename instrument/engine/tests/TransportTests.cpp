@@ -110,10 +110,13 @@ TEST_F(TransportTest, EncodingTheModuleStoresTheTransportState) {
   EXPECT_EQ(StoredFloat(ModuleSet(), Transport::kTransportTempoKey), 3.0f);
 }
 
-TEST_F(TransportTest, EveryStoredFlagsByteOfAPluginReadsBackAsStored) {
+TEST_F(TransportTest, EveryStoredFlagsByteOfAPluginReadsBackAsStoredWithItsTempo) {
   // A plug-in state holding 3 (playing, following the host) used to come
-  // back as 2: the clock was started after the sync, which ignores it.
+  // back as 2: the clock was started after the sync, which ignores it. The
+  // tempo was set after the sync too: a state following the host came back
+  // with the tempo the instance had before.
   const ApplicationType plugin(Vantor::System::kApplicationVST);
+  constexpr float kTempo = 2.5f;
   for (unsigned char flags = 0; flags < 4; ++flags) {
     for (const bool existing : {false, true}) {
       rig.emplace();
@@ -123,6 +126,7 @@ TEST_F(TransportTest, EveryStoredFlagsByteOfAPluginReadsBackAsStored) {
         const Nodal::TransactionContext context(Nodal::kContextTransaction);
         DecodeInto(ModuleSet(), [flags](PropertySet& state) {
           ORV::StoreSetting(state, Transport::kTransportFlagsKey, Vantor::Array<unsigned char>{flags});
+          ORV::StoreSetting(state, Transport::kTransportTempoKey, FloatBytes(kTempo));
         });
       }
       if (!existing) transport.emplace(rig->engine);
@@ -132,6 +136,8 @@ TEST_F(TransportTest, EveryStoredFlagsByteOfAPluginReadsBackAsStored) {
       EXPECT_EQ(StoredFlags(ModuleSet()), flags) << int{flags} << (existing ? " into a transport" : " before one");
       EXPECT_EQ(In().GetTransport().playing, (flags & Transport::kPlayingBit) != 0) << int{flags};
       EXPECT_EQ(In().ExternalSyncEnabled(), (flags & Transport::kExternalSyncBit) != 0) << int{flags};
+      EXPECT_EQ(StoredFloat(ModuleSet(), Transport::kTransportTempoKey), kTempo) << int{flags};
+      EXPECT_EQ(In().GetTransport().tempo, kTempo) << int{flags};
     }
   }
 }

@@ -29,6 +29,10 @@ TEST_F(ConditionsTest, ATokenAfterACompleteExpressionIsRefusedAtTheToken) {
       // A declaration as an argument read the comma after it and the next
       // argument as more of its names, then crashed the compiler.
       {"Print(Max(Int32 a, b));", "unexpected ','"},
+      // As an operand it reads the commas after it too: the end's check took
+      // the end of the list or the token it stopped at for the one refused.
+      {"Int32 r % String s, t", "unexpected ','"},
+      {"Int32 r % String s, t; Print(1);", "unexpected ','"},
   };
   for (const Refused& test : cases) {
     const PublishedError error = Failure(test.text);
