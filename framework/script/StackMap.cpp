@@ -369,9 +369,6 @@ bool Step::Apply(unsigned int at, Shape& shape) {
     case O::intrinsicPreDecInt32:
     case O::intrinsicPostIncInt32:
     case O::intrinsicPostDecInt32:
-      if (!Pop(shape, 8)) return false;
-      Push(shape, 4);
-      return true;
     case O::intrinsicInt32LessThan:
     case O::intrinsicAddInt32Pair:
     case O::intrinsicMulInt32Pair:
