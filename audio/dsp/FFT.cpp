@@ -150,6 +150,17 @@ struct Scratch {
 /// than any use of it could gain back; those plans are estimated.
 constexpr unsigned int kMeasuredFrom = 512;
 
+/// The plan planner makes for flags, left without the library's buffered
+/// algorithms where the size has a plan without them. Those take their
+/// buffer from the heap on every run, and measuring picks them often when
+/// the heap is fast, so the audio thread's transforms would allocate. Real
+/// transforms of odd sizes have no plan without a buffer.
+template <class Planner>
+fftwf_plan Unbuffered(Planner planner, unsigned int flags) {
+  if (const fftwf_plan plan = planner(flags | FFTW_NO_BUFFERING)) return plan;
+  return planner(flags);
+}
+
 Transforms Make(unsigned int size) {
   const int n = static_cast<int>(size);
   const unsigned int planning = size >= kMeasuredFrom ? FFTW_MEASURE : FFTW_ESTIMATE;
@@ -161,11 +172,14 @@ Transforms Make(unsigned int size) {
   Transforms made{};
   for (const FftDirection direction : {kForward, kBackward}) {
     const int sign = direction == kForward ? FFTW_FORWARD : FFTW_BACKWARD;
-    made.measured[direction] = fftwf_plan_dft_1d(n, values, values, sign, planning);
-    made.unaligned[direction] = fftwf_plan_dft_1d(n, values, values, sign, FFTW_ESTIMATE | FFTW_UNALIGNED);
+    const auto complexPlanner = [&](unsigned int flags) { return fftwf_plan_dft_1d(n, values, values, sign, flags); };
+    made.measured[direction] = Unbuffered(complexPlanner, planning);
+    made.unaligned[direction] = Unbuffered(complexPlanner, FFTW_ESTIMATE | FFTW_UNALIGNED);
   }
-  made.real = fftwf_plan_dft_r2c_1d(n, static_cast<float*>(block.bytes), static_cast<fftwf_complex*>(bins.bytes),
-                                    planning);
+  const auto realPlanner = [&](unsigned int flags) {
+    return fftwf_plan_dft_r2c_1d(n, static_cast<float*>(block.bytes), static_cast<fftwf_complex*>(bins.bytes), flags);
+  };
+  made.real = Unbuffered(realPlanner, planning);
   return made;
 }
 

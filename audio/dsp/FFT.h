@@ -113,6 +113,8 @@ class Window : public Vantor::Object {
 };
 
 /// The ordered complex transform of the plan's N values at data, in place.
+/// For a power of two N it takes nothing from the heap and no lock: the
+/// time-stretch players run it on the audio thread.
 void Process(const Plan& plan, Complex* data, FftDirection direction) noexcept;
 
 /// Windows the N time samples with the analysis table, transforms them and
@@ -140,7 +142,8 @@ class RealSpectrum {
   /// Windows the N time samples with window's values (a window of the
   /// plan's size), transforms them and writes 2 |X[k]| for each of the
   /// GetBins() bins to magnitudes: the magnitudes TimeToFrequency gives the
-  /// same bins, by the same square root.
+  /// same bins, by the same square root. For a power of two N it takes
+  /// nothing from the heap and no lock.
   void TimeToMagnitudes(const Window& window, const float* time, float* magnitudes) noexcept;
 
  private:

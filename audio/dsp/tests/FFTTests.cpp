@@ -1,6 +1,7 @@
 #include "audio/dsp/FFT.h"
 
 #include "audio/dsp/tests/SampleTesting.h"
+#include "framework/testing/AudioThreadCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,36 @@ TEST(FFT, RealSpectrumOfSilenceIsZeroAndOfAPlanOfNoPointsHasNoBins) {
   float untouched = 7.0f;
   nothing.TimeToMagnitudes(FFT::Window(none, true), silence.data(), &untouched);
   EXPECT_EQ(untouched, 7.0f);
+}
+
+TEST(FFT, TransformsOfAPowerOfTwoTakeNothingFromTheHeapAndNoLock) {
+  // The library's buffered algorithms take a buffer from the heap on every
+  // run. Measuring chose them for 2048 points where the heap is fast (a build
+  // without sanitizers), and the time-stretch players allocated on the audio
+  // thread; below 512 points the estimated plans took them in every build.
+  for (unsigned int size = 16; size <= 4096; size *= 2) {
+    const FFT::Plan plan(size);
+    const FFT::Window window(plan, true);
+    FFT::RealSpectrum steps(plan);
+    const std::vector<float> time = RealNoise(size);
+    const std::vector<Complex> noise = ToComplex(Signal("noise", size));
+    FFT::Buffer aligned(size);
+    std::copy(noise.begin(), noise.end(), aligned.GetData());
+    std::vector<Complex> room(noise);
+    room.push_back(Complex(0.0f, 0.0f));
+    Complex* shifted = room.data() + (reinterpret_cast<std::uintptr_t>(room.data()) % 16 == 0 ? 1 : 0);
+    std::vector<float> magnitudes(steps.GetBins());
+    Vantor::Testing::AudioThreadCounter counter;
+    for (const FFT::FftDirection direction : {FFT::kForward, FFT::kBackward}) {
+      FFT::Process(plan, aligned.GetData(), direction);
+      FFT::Process(plan, shifted, direction);
+    }
+    FFT::TimeToFrequency(plan, window, time.data(), aligned.GetData());
+    steps.TimeToMagnitudes(window, time.data(), magnitudes.data());
+    counter.Stop();
+    EXPECT_EQ(counter.GetHeapCalls(), 0u) << size << " points";
+    EXPECT_EQ(counter.GetMutexLocks(), 0u) << size << " points";
+  }
 }
 
 TEST(FFT, PlansMadeAndEndedOnManyThreadsAtOnceTransformAlike) {

@@ -6,6 +6,7 @@
 #include "framework/gui/tree/Window.h"
 #include "framework/gui/tree/tests/QuietWindow.h"
 #include "framework/gui/widgets/AbstractList.h"
+#include "framework/testing/LockFile.h"
 #include "instrument/ui/AdminContentPanel.h"
 #include "instrument/ui/Shop.h"
 #include "instrument/ui/tests/AdminTesting.h"
@@ -17,14 +18,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,9 +54,8 @@ class AdminPictureTest : public Plexa::Testing::ShellPictureTest {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     OpenDrawing();
     if (IsSkipped()) return;
-    mLock = open(kSourceLock, O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-    ASSERT_GE(mLock, 0) << "cannot open " << kSourceLock;
-    ASSERT_EQ(flock(mLock, LOCK_EX), 0);
+    mSourceTurn.emplace(kSourceLock);
+    ASSERT_TRUE(mSourceTurn->IsHeld()) << "cannot lock " << kSourceLock;
     std::filesystem::remove_all(kSource);
     std::filesystem::create_directories(std::string(kSource) + "Drums");
     for (const char* name : {"Bass 120.kf", "Chords.kf", "readme.txt", "Drums/Break 01.kf", "Drums/Break 02.kf"})
@@ -81,8 +78,8 @@ class AdminPictureTest : public Plexa::Testing::ShellPictureTest {
     CloseDrawing();
     ShellTest::TearDown();
     std::error_code ignored;
-    if (mLock >= 0) std::filesystem::remove_all("/tmp/kerf-admin-picture", ignored);
-    if (mLock >= 0) close(mLock);
+    if (mSourceTurn && mSourceTurn->IsHeld()) std::filesystem::remove_all("/tmp/kerf-admin-picture", ignored);
+    mSourceTurn.reset();
   }
 
   void Visit() { Lay(*mFrame); }
@@ -107,7 +104,7 @@ class AdminPictureTest : public Plexa::Testing::ShellPictureTest {
   Vantor::Reference<Shop, false> mShop;
   Vantor::Reference<Admin, false> mFrame;
   Vantor::Reference<GLX::Core::Window, false> mWindow;
-  int mLock = -1;
+  std::optional<Vantor::Testing::LockFile> mSourceTurn;
 };
 
 TEST_P(AdminPictureTest, TheFrameShowsTheProductsAndTheSelectedProductsContent) {

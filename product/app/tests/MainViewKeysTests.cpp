@@ -283,13 +283,15 @@ TEST_F(MainViewKeysTest, OnAResizableEditorWithATransportSpaceAndF11AreTaken) {
 
 TEST_F(MainViewKeysTest, CtrlShiftDSwitchesTheIDEOnAndOff) {
   ASSERT_FALSE(ORV::global->IsIDEEnabled());
-  MainViewImpl* view = mView;
   for (const bool on : {true, false}) {
-    EXPECT_TRUE(Press(*view, System::kKeyD, kControl | kShift));
+    // The rebuilt view often takes the ended one's address: the old view's
+    // end says the rebuild happened, not a new address.
+    const Vantor::Detail::WeakReference<Vantor::GLX::Core::Object> pressed(*mView);
+    EXPECT_TRUE(Press(*mView, System::kKeyD, kControl | kShift));
     EXPECT_EQ(ORV::global->IsIDEEnabled(), on);
     // The editors are rebuilt at the next tick, with or without the IDE.
-    ASSERT_TRUE(FrameUntil([&] { return (view = FindView(0)) != nullptr && view != mView; }));
-    mView = view;
+    ASSERT_TRUE(FrameUntil([&] { return !pressed.Get()->IsA<MainView>() && FindView(0) != nullptr; }));
+    mView = FindView(0);
   }
 }
 
