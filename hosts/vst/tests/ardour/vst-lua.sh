@@ -16,3 +16,10 @@ vst_lua() {
   kill -KILL "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=
   [ -e "$done" ]
 }
+
+# True when the last vst_lua ended because Ardour died of a signal. The cores of such deaths seen in the tests'
+# runs hold Ardour's own export freeing its graph twice as a timespan ends (ARDOUR::ExportGraphBuilder::reset),
+# with no frame of the plug-in on any thread's stack, so the scripts try such a run once more.
+vst_lua_signalled() {
+  [[ $why =~ ^exit\ status\ ([0-9]+)$ ]] && ((BASH_REMATCH[1] > 128))
+}

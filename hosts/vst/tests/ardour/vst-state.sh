@@ -39,17 +39,32 @@ failed() {
   grep -v -E 'in new MIDI buffer of size|encoder is not available' "$work/ardour.log" >&2 || true
   exit 1
 }
+# tries PREPARE VST_LUA_ARGS...: PREPARE, then vst_lua; both again after Ardour died of a signal (vst-lua.sh),
+# VST_RENDER_ATTEMPTS runs in all.
+tries() {
+  local prepare=$1 attempts=${VST_RENDER_ATTEMPTS:-2} attempt
+  shift
+  for attempt in $(seq "$attempts"); do
+    "$prepare"
+    vst_lua "$@" && return 0
+    vst_lua_signalled || break
+    echo "vst-state: $mode attempt $attempt of $attempts died ($why)" >&2
+  done
+  failed
+}
 if [ "$mode" = save ]; then
   session=$(realpath -m "$4")
   /usr/bin/python3 "$here/mid2notes.py" "$(realpath -e "$3")" >"$work/notes.txt"
-  vst_lua "$limit" "$session/state.done" "$work/ardour.log" "$here/vst-state.lua" \
-    save "$session" "$plugin" "$work/notes.txt" "$rate" "$tail" "$5" "$6" || failed
+  no_session() { rm -rf "$session"; }
+  tries no_session "$limit" "$session/state.done" "$work/ardour.log" "$here/vst-state.lua" \
+    save "$session" "$plugin" "$work/notes.txt" "$rate" "$tail" "$5" "$6"
   echo "saved $session/state.ardour"
 else
   session=$(realpath -e "$3"); out=$4
   length=$(cat "$session/state.done")
-  vst_lua "$limit" "$work/out/render.done" "$work/ardour.log" "$here/vst-state.lua" \
-    render "$session" "$rate" "$length" "$work/out" render || failed
+  empty_out() { rm -rf "$work/out"; mkdir -p "$work/out"; }
+  tries empty_out "$limit" "$work/out/render.done" "$work/ardour.log" "$here/vst-state.lua" \
+    render "$session" "$rate" "$length" "$work/out" render
   mv "$work/out/render.wav" "$out"
   grep '^kerf: ' "$work/ardour.log" || true
   echo "wrote $out"
