@@ -249,17 +249,34 @@ void DebugPanel::LogView::OnClock(float) {
     appended = true;
   }
   if (mRows.GetSize() > kMaxRows) mRows.Remove(0, mRows.GetSize() - kKeptRows);
-  GLX::Vector& list = mList->GetScrolled();
   if (appended) {
-    list.SetNumItem(mRows.GetSize());
-    list.OnReveal(mRows.GetSize() - 1);
+    mList->GetScrolled().SetNumItem(mRows.GetSize());
+    RevealNewest();
     // The reveal is bounded by the extent of the last layout, which did not
     // hold these rows yet: once more after the next layout.
     mRevealPending = true;
   } else if (mRevealPending) {
     mRevealPending = false;
-    if (!mRows.Empty()) list.OnReveal(mRows.GetSize() - 1);
+    if (!mRows.Empty()) RevealNewest();
   }
+  mTicksOpen = std::min(mTicksOpen + 1, kOpeningTicks);
+}
+
+void DebugPanel::LogView::RevealNewest() {
+  GLX::Vector& list = mList->GetScrolled();
+  const unsigned int last = mRows.GetSize() - 1;
+  if (mTicksOpen >= kOpeningTicks) return list.OnReveal(last);
+  // A smooth scroll over a full log would pass every row before it shows the
+  // newest, and in short frames it hardly moves at all.
+  const float size = list.GetItemSize();
+  mList->StopScroll(true);
+  mList->Reveal(true, static_cast<float>(last) * size, size, size, false);
+}
+
+void DebugPanel::LogView::OnAttachWindow() {
+  mTicksOpen = 0;
+  mRevealPending = !mRows.Empty();
+  GLX::Object::OnAttachWindow();
 }
 
 GLX::Object& DebugPanel::LogView::OnCreateItem(unsigned int index) {

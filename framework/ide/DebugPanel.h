@@ -82,6 +82,8 @@ class DebugPanel::LogView final : public GLX::Object {
   /// Reads the new ring entries; rebuilds the namespace buttons when the
   /// debug library changed.
   void OnClock(float seconds) override;
+  /// Opened, the list shows its newest row at once.
+  void OnAttachWindow() override;
   /// The whole line of a row goes.
   void OnDetachWindow() override;
   bool OnMessage(GLX::Object& source, GLX::Msg& msg) override;
@@ -109,7 +111,13 @@ class DebugPanel::LogView final : public GLX::Object {
   GLX::Object& GetClearButton() noexcept { return *mClear; }
 
  private:
+  /// The ticks after opening that jump to the newest row: the one that
+  /// reads the rows and the one after the layout that measured them.
+  static constexpr unsigned int kOpeningTicks = 2;
+
   void RebuildButtons();
+  /// Scrolls to the last row: smoothly, or at once in the first ticks after opening.
+  void RevealNewest();
   /// The whole line stays over its row as the list moves, and goes with it.
   void FollowExpanded();
 
@@ -118,6 +126,8 @@ class DebugPanel::LogView final : public GLX::Object {
   unsigned int mRead = 0;
   /// Rows came at the last tick: the newest is revealed again at this one.
   bool mRevealPending = false;
+  /// Ticks since the view was opened, up to kOpeningTicks; not opened yet at first.
+  unsigned int mTicksOpen = kOpeningTicks;
   Sequence<unsigned int, WString> mNames;
   KeySet mFilter;
   Array<Row> mRows;

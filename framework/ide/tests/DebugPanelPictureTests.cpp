@@ -147,6 +147,37 @@ TEST_P(DebugPanelPicture, ProfileFiguresStayInsideTheEdgeAndClearOfTheScrollBar)
   EXPECT_GT(inked, 20) << "the figure of the long name's row";
 }
 
+TEST_P(DebugPanelPicture, OpenedOverAFullLogTheListShowsItsNewestLineAtOnce) {
+  // More lines than the ring holds. The list used to scroll to its end
+  // smoothly from the first row, passing every line for more than a second,
+  // and in frames as short as these it hardly moved: it stood part-way, and
+  // the next test found none of its lines made.
+  for (int i = 0; i < 600; ++i) Debug::Detail::Print(gDrawn, 0, i);
+  const Reference<DebugPanel::LogView> view(new (Heap{}) DebugPanel::LogView(mSettings));
+  Show(*view, 400);
+
+  GLX::Vector& list = view->GetList().GetScrolled();
+  ASSERT_EQ(list.GetNumItem(), DebugPanel::LogView::kMaxRows);
+  GLX::ViewPort::View& port = view->GetList().GetView();
+  EXPECT_EQ(port.GetMaxRange().height, static_cast<float>(list.GetNumItem()) * list.GetItemSize());
+  EXPECT_EQ(port.GetOffset().y, port.GetMaxRange().height - port.GetViewRange().height) << "at the list's end";
+  EXPECT_EQ(list.GetCachedFirst() + list.GetCachedCount(), static_cast<int>(list.GetNumItem())) << "the last row made";
+  Detail::InfoItem* newest = nullptr;
+  for (GLX::Object* object : Children(list))
+    if (ValueOf(static_cast<Detail::InfoItem&>(*object)) == L"599") newest = static_cast<Detail::InfoItem*>(object);
+  ASSERT_NE(newest, nullptr);
+  const GLX::Rect box = GLX::GetAbsRect(view->GetList());
+  const GLX::Rect row = GLX::GetAbsRect(*newest);
+  EXPECT_GE(row.y, box.y);
+  EXPECT_LE(row.y + row.height, box.y + box.height) << "the newest line inside the list";
+
+  // Scrolled to the top, closed and opened again with no new line: at the end again.
+  port.SetOffset({0, 0});
+  mWindow = nullptr;
+  Show(*view, 400);
+  EXPECT_EQ(port.GetOffset().y, port.GetMaxRange().height - port.GetViewRange().height) << "at the end when reopened";
+}
+
 TEST_P(DebugPanelPicture, ALogLineTooLongForItsRowShowsWholeOverItWhileThePointerIsOnIt) {
   const std::string line =
       "could not read /home/someone/.local/share/Orvane/Quarry/store/products.sqlite: no such file";
