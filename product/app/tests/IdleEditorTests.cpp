@@ -2,10 +2,9 @@
 #include "framework/gui/opengl/linux/Canvas.h"
 #include "framework/system/linux/Connection.h"
 #include "framework/system/linux/View.h"
-#include "framework/system/tests/PrivateServer.h"
 #include "framework/testing/AudioThreadCounter.h"
 #include "framework/testing/RunTool.h"
-#include "product/app/tests/MainViewTesting.h"
+#include "product/app/tests/MainViewOnXServerTesting.h"
 #include "product/editor/Editor.h"
 #include "product/editor/SliceDisplay.h"
 #include "product/engine/Engine.h"
@@ -37,23 +36,14 @@ constexpr int kSettledTicks = 40;
 /// Frames after each step the user takes.
 constexpr int kFramesAfterInput = 3;
 
-class IdleEditorTest : public MainViewTest {
+class IdleEditorTest : public MainViewOnOwnServerTest {
  protected:
   void SetUp() override {
-    // A server of the test's own: a pointer moved by a test beside it would hover over the editor.
-    mServer = std::make_unique<Vantor::System::Linux::PrivateServer>();
-    MainViewTest::SetUp();
+    MainViewOnOwnServerTest::SetUp();
     if (IsSkipped()) return;
-    if (!mServer->IsRunning()) GTEST_SKIP() << "no Xvfb to run a server of the test's own";
-    OpenKerf();
-    mView = &OpenEditor();
-    mView->GetPrefsDialog().Hide();
-    ASSERT_TRUE(FrameUntil([&] { return mView->GetSize().width > 0; }));
+    OpenEditorWindow();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(Settle()) << "the editor kept presenting frames";
-  }
-  void TearDown() override {
-    MainViewTest::TearDown();
-    mServer.reset();
   }
 
   /// Frames until kSettledTicks ticks in a row present nothing.
@@ -192,8 +182,6 @@ class IdleEditorTest : public MainViewTest {
     return passes;
   }
 
-  std::unique_ptr<Vantor::System::Linux::PrivateServer> mServer;
-  Plexa::MainViewImpl* mView = nullptr;
   int mFrames = 0;
   int mPartialFrames = 0;
   /// Frames that drew two or more small parts apart, each an eighth of the window at most.

@@ -19,22 +19,46 @@ namespace GLX = Vantor::GLX;
 
 inline std::wstring Str(const Vantor::WString& text) { return std::wstring(text.GetData(), text.GetSize()); }
 
-/// The product's editor window on an X server of the test's own, played by
-/// xdotool. Skips without Xvfb or xdotool.
-class MainViewOnXServerTest : public MainViewTest {
+/// The product on an X server of the test's own: keys go to the focused window
+/// and a pointer moved beside it would hover over the editor, so copies of the
+/// test beside it touch nothing of it. Skips without Xvfb.
+class MainViewOnOwnServerTest : public MainViewTest {
  protected:
   void SetUp() override {
-    // Keys go to the focused window: a server of the test's own, so copies beside it take none.
     mServer = std::make_unique<Vantor::System::Linux::PrivateServer>();
     MainViewTest::SetUp();
     if (IsSkipped()) return;
     if (!mServer->IsRunning()) GTEST_SKIP() << "no Xvfb to run a server of the test's own";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+  }
+
+  void TearDown() override {
+    MainViewTest::TearDown();
+    mServer.reset();
+  }
+
+  /// Kerf and its editor window, laid out.
+  void OpenEditorWindow() {
     mKerf = &OpenKerf();
     mView = &OpenEditor();
     // The application's first start shows Setup over the window, which would take the clicks.
     mView->GetPrefsDialog().Hide();
     ASSERT_TRUE(FrameUntil([&] { return mView->GetSize().width > 0; }));
+  }
+
+  std::unique_ptr<Vantor::System::Linux::PrivateServer> mServer;
+  Plexa::Instance* mKerf = nullptr;
+  Plexa::MainViewImpl* mView = nullptr;
+};
+
+/// The product's editor window on an X server of the test's own, played by
+/// xdotool. Skips without Xvfb or xdotool.
+class MainViewOnXServerTest : public MainViewOnOwnServerTest {
+ protected:
+  void SetUp() override {
+    MainViewOnOwnServerTest::SetUp();
+    if (IsSkipped()) return;
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    OpenEditorWindow();
   }
 
   std::string WindowId() {
@@ -102,15 +126,6 @@ class MainViewOnXServerTest : public MainViewTest {
       rows.push_back(Str(item.name));
     return rows;
   }
-
-  void TearDown() override {
-    MainViewTest::TearDown();
-    mServer.reset();
-  }
-
-  std::unique_ptr<Vantor::System::Linux::PrivateServer> mServer;
-  Plexa::Instance* mKerf = nullptr;
-  Plexa::MainViewImpl* mView = nullptr;
 };
 
 }  // namespace Kerf::Testing
