@@ -166,6 +166,29 @@ class RunningServer {
   pid_t GetPid() const noexcept { return mPid; }
   std::filesystem::path GetLogPath() const { return mFolder / "server.log"; }
   std::string GetLog() const { return ReadText(GetLogPath()); }
+  /// Waits until the log is as wanted: false when a minute passed without it.
+  template <typename Wanted>
+  bool WaitForLog(Wanted wanted) const {
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!wanted(GetLog())) {
+      if (std::chrono::steady_clock::now() > guard) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+  /// Waits until the log's summaries have counted events of what, at least so many.
+  bool WaitForCount(const std::string& what, std::size_t count) const {
+    return WaitForLog([&](const std::string& log) { return SummedCount(log, what) >= count; });
+  }
+  /// The events of what the summary lines of log count together: those of
+  /// "<what>: <count> in <interval> s, from <addresses>".
+  static std::size_t SummedCount(const std::string& log, const std::string& what) {
+    std::size_t sum = 0;
+    const std::string start = " quarry-server: " + what + ": ";
+    for (std::size_t at = log.find(start); at != std::string::npos; at = log.find(start, at + 1))
+      sum += std::stoul(log.substr(at + start.size()));
+    return sum;
+  }
 
  private:
   void Send(int signal) {
