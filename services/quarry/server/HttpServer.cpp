@@ -185,8 +185,9 @@ int Serve(const Serving& serving) {
   server.set_tcp_nodelay(true);
   server.set_keep_alive_max_count(kKeptAliveRequests);
   server.set_keep_alive_timeout(limits.keptAlive.count());
-  // A read or a write waits no longer than the whole of its stage may take, which Connections bounds.
-  server.set_read_timeout(serving.deadline);
+  // Connections cuts a client too slow; a read's own timeout is only a backstop
+  // past that, since a body ahead of its rate may pause for longer than the deadline.
+  server.set_read_timeout(2 * (serving.deadline + limits.keptAlive));
   server.set_write_timeout(serving.deadline);
   server.new_task_queue = [threads] { return new Workers(threads); };
   std::string listening;

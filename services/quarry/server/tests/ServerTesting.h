@@ -434,8 +434,18 @@ class RawClient {
 
   /// Whether it got through its handshake (or, without one, connected).
   bool IsConnected() const noexcept { return mConnected; }
+  /// Sends text whole, waiting while the server's side is full: false when the connection failed.
   bool Send(const std::string& text) {
-    return mSsl && SSL_write(mSsl, text.data(), static_cast<int>(text.size())) == static_cast<int>(text.size());
+    if (!mSsl) return false;
+    for (;;) {
+      // Retried with the same arguments, as TLS asks, until all of it went out at once.
+      const int wrote = SSL_write(mSsl, text.data(), static_cast<int>(text.size()));
+      if (wrote == static_cast<int>(text.size())) return true;
+      const int error = SSL_get_error(mSsl, wrote);
+      if (error != SSL_ERROR_WANT_WRITE && error != SSL_ERROR_WANT_READ) return false;
+      pollfd watched{mSocket, static_cast<short>(error == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN), 0};
+      if (poll(&watched, 1, 60000) == 0) return false;
+    }
   }
   /// Whether the server has let the connection go, looked at for up to
   /// wait: closed it, or answered the request it never finished (an error).

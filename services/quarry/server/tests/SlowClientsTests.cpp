@@ -70,9 +70,8 @@ TEST_F(SlowClientsTest, AConnectionTooSlowIsCutAtItsDeadline) {
       if (c.handshake && !slow.Send("x")) break;
     }
   }
-  // The header too slow (the silent handshake may meet a read's own timeout
-  // first), the body below its rate.
-  EXPECT_TRUE(server.WaitForCount(std::string(Connections::kCutSlow), 1)) << server.GetLog();
+  // The header and the handshake too slow, the body below its rate.
+  EXPECT_TRUE(server.WaitForCount(std::string(Connections::kCutSlow), 2)) << server.GetLog();
   EXPECT_TRUE(server.WaitForCount(std::string(Connections::kCutSlowBody), 1)) << server.GetLog();
   EXPECT_NE(server.GetLog().find("s, from 127.0.0.2\n"), std::string::npos) << server.GetLog();
   Client client(server.GetPort(), GetCertificate());
