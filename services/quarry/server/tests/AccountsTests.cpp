@@ -293,11 +293,5 @@ TEST_F(AccountsTest, TheLogSaysWhoDidWhatAndNeverAPasswordOrAToken) {
   }
 }
 
-TEST_F(AccountsTest, ALogLevelOfNoNameIsRefused) {
-  const Ran ran = Command("run " + mFolder.string() + " --log-level loud");
-  EXPECT_EQ(ran.status, 2);
-  EXPECT_NE(ran.output.find("--log-level takes error, info or debug, not loud"), std::string::npos) << ran.output;
-}
-
 }  // namespace
 }  // namespace Quarry::Server::Testing

@@ -22,6 +22,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,8 +100,9 @@ class RunningServer {
   /// the moment its port file appears.
   enum SignalAt { kSignalAtStop, kSignalAtStart, kSignalAtPortFile };
 
+  /// files, when not 0, is the limit of files it may open (its hard limit too).
   RunningServer(const std::filesystem::path& folder, std::vector<std::string> options = {},
-                SignalAt signal = kSignalAtStop)
+                SignalAt signal = kSignalAtStop, rlim_t files = 0)
       : mFolder(folder) {
     const std::filesystem::path portFile = folder / "port";
     std::filesystem::remove(portFile);
@@ -117,6 +119,8 @@ class RunningServer {
       // It dies with the test even when the test is killed.
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (getppid() != parent) _exit(127);
+      const rlimit limit{files, files};
+      if (files != 0 && setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(127);
       const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
       if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(out, STDERR_FILENO) < 0) _exit(127);
       execv(argv[0], argv.data());
