@@ -126,13 +126,19 @@ void Connections::Enter(const SSL* connection, Stage stage, Clock::time_point de
   if (sooner) mWake.notify_one();
 }
 
-void Connections::OnHeaderRead(const SSL* connection) {
+bool Connections::OnHeaderRead(const SSL* connection, std::uint64_t length) {
   const std::lock_guard<std::mutex> lock(mMutex);
   const auto found = mOpen.find(connection);
-  if (found == mOpen.end()) return;
+  if (found == mOpen.end()) return true;
   ReleaseBody(found->second);
+  if (length > kLargestBody) {
+    found->second.refused = true;
+    mSummary.Count(kRefusedLarge, found->second.address);
+    return false;
+  }
   found->second.bodyBegun = Clock::now();
   Enter(connection, Stage::kBody, found->second.bodyBegun + mLimits.deadline);
+  return true;
 }
 
 Connections::Body Connections::OnBodyRead(const SSL* connection, std::size_t size) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -94,8 +95,10 @@ class Connections {
   Connections(const Connections&) = delete;
   Connections& operator=(const Connections&) = delete;
 
-  /// The request's header has been read: its body comes next, if it has one.
-  void OnHeaderRead(const SSL* connection);
+  /// The request's header has been read, declaring a body of length bytes
+  /// (0 for none or one in chunks), which comes next: false when that is
+  /// past kLargestBody (refuse it: the connection ends once answered).
+  bool OnHeaderRead(const SSL* connection, std::uint64_t length);
   /// What becomes of bytes of a body: taken, or the request refused (its
   /// connection then ends once answered).
   enum class Body { kTaken, kTooLarge, kNoRoom };

@@ -141,9 +141,12 @@ void Route(Listener& server, Connections& connections, StorePool& stores, Servic
         out.status = 404;
     });
   });
-  server.set_pre_routing_handler([&connections = connections](const httplib::Request& request, httplib::Response&) {
-    connections.OnHeaderRead(request.ssl);
-    return httplib::Server::HandlerResponse::Unhandled;
+  server.set_pre_routing_handler([&connections = connections](const httplib::Request& request,
+                                                               httplib::Response& response) {
+    if (connections.OnHeaderRead(request.ssl, request.get_header_value<std::uint64_t>("Content-Length")))
+      return httplib::Server::HandlerResponse::Unhandled;
+    response.status = 413;
+    return httplib::Server::HandlerResponse::Handled;
   });
   server.set_logger([&connections = connections](const httplib::Request& request, const httplib::Response&) {
     connections.OnAnswered(request.ssl);

@@ -178,5 +178,27 @@ TEST_F(BodyMemoryTest, LargeBodiesAreRefusedPastTheirShareOfMemoryAndSmallOnesAr
   }
 }
 
+TEST_F(BodyMemoryTest, ABodyPastTheLargestIsRefusedWhetherDeclaredOrSentInChunks) {
+  RunningServer server(mFolder, {"--log-interval", "1"});
+  ASSERT_NE(server.GetPort(), 0) << server.GetLog();
+  const std::string past = std::to_string(Connections::kLargestBody + 1);
+  struct Case {
+    const char* what;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"a length past the largest", kPost + "Content-Length: " + past + "\r\n\r\n"},
+      {"chunks past the largest",
+       kPost + "Transfer-Encoding: chunked\r\n\r\n4000001\r\n" + std::string(Connections::kLargestBody + 1, 'u')},
+  };
+  for (const Case& c : cases) {
+    RawClient client(mClients.Get(), server.GetPort(), "127.0.0.1");
+    // The chunks may find the connection closed before all of them went.
+    client.Send(c.sent);
+    EXPECT_EQ(client.ReadToEnd().rfind("HTTP/1.1 413", 0), 0u) << c.what;
+  }
+  EXPECT_TRUE(server.WaitForCount(std::string(Connections::kRefusedLarge), 2)) << server.GetLog();
+}
+
 }  // namespace
 }  // namespace Quarry::Server::Testing

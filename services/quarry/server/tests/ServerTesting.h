@@ -363,6 +363,15 @@ class RawClient {
     if (!Send("POST /quarry/api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: " +
               std::to_string(body.size()) + "\r\n\r\n" + body))
       return Reply{};
+    const std::string answer = ReadToEnd();
+    const std::size_t bodyAt = answer.find("\r\n\r\n");
+    if (answer.rfind("HTTP/1.1 200", 0) != 0 || bodyAt == std::string::npos) return Reply{};
+    return ParseReply(answer.substr(bodyAt + 4));
+  }
+
+  /// What the server sends until it closes the connection; empty when a
+  /// minute passes without a byte.
+  std::string ReadToEnd() {
     std::string answer;
     char buffer[4096];
     for (;;) {
@@ -372,15 +381,11 @@ class RawClient {
         continue;
       }
       const int error = SSL_get_error(mSsl, read);
-      if (error != SSL_ERROR_WANT_READ) break;
+      if (error != SSL_ERROR_WANT_READ) return answer;
       pollfd watched{mSocket, POLLIN, 0};
-      if (poll(&watched, 1, 60000) == 0) return Reply{};
+      if (poll(&watched, 1, 60000) == 0) return std::string();
     }
-    const std::size_t bodyAt = answer.find("\r\n\r\n");
-    if (answer.rfind("HTTP/1.1 200", 0) != 0 || bodyAt == std::string::npos) return Reply{};
-    return ParseReply(answer.substr(bodyAt + 4));
   }
-
   /// Whether it got through its handshake (or, without one, connected).
   bool IsConnected() const noexcept { return mConnected; }
   /// Sends text whole, waiting while the server's side is full: false when the connection failed.
