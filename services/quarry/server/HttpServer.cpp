@@ -77,7 +77,8 @@ std::optional<std::string> ReadBody(Connections& connections, const httplib::Req
 std::size_t FitThreads(std::size_t threads) {
   const std::size_t limit = RaiseFileLimit(threads + kOtherFiles);
   if (limit == 0) {
-    Log("cannot read the limit of open files: serving " + std::to_string(threads) + " connections at once as told");
+    Log("cannot read the limit of open files: serving " + std::to_string(threads) + " connections at once as told",
+        LogLevel::kError);
     return threads;
   }
   if (limit >= threads + kOtherFiles) return threads;
