@@ -29,9 +29,13 @@ void LogSummary::Count(std::string_view what, std::string_view address) {
 }
 
 void LogSummary::Flush() {
+  const auto now = std::chrono::steady_clock::now();
+  // Whole seconds, rounded, and at least one.
+  const auto seconds = std::max<Seconds::rep>(
+      1, std::chrono::duration_cast<Seconds>(now - mBegun + std::chrono::milliseconds(500)).count());
+  mBegun = now;
   for (const auto& [what, tally] : mTallies) {
-    std::string line = what + ": " + std::to_string(tally.count) + " in " + std::to_string(mInterval.count()) +
-                       " s, from";
+    std::string line = what + ": " + std::to_string(tally.count) + " in " + std::to_string(seconds) + " s, from";
     for (const std::string& address : tally.named) line += " " + address;
     Log(line);
   }

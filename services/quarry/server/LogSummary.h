@@ -19,7 +19,7 @@ namespace Quarry::Server {
 ///     connections cut, too slow: 12 in 60 s, from 127.0.0.2 127.0.0.3 127.0.0.4
 ///
 /// An interval without events logs nothing; what is counted when it ends is
-/// logged then. Safe from every thread.
+/// logged then, over the part of the interval it had. Safe from every thread.
 class LogSummary {
  public:
   using Seconds = std::chrono::seconds;
@@ -46,6 +46,8 @@ class LogSummary {
   void Flush();
 
   const Seconds mInterval;
+  /// When the interval being counted began.
+  std::chrono::steady_clock::time_point mBegun = std::chrono::steady_clock::now();
   std::mutex mMutex;
   std::condition_variable mWake;
   bool mEnding = false;

@@ -94,9 +94,8 @@ TEST_F(SlowClientsTest, AnAddressHoldsItsLimitOfConnectionsAndTheOthersAreServed
   EXPECT_TRUE(elsewhere.IsConnected()) << "another address has a limit of its own";
   Client client(server.GetPort(), GetCertificate());
   EXPECT_FALSE(client.SignIn(kAdmin, kAdminPassword).empty());
-  EXPECT_TRUE(server.WaitForLog([](const std::string& log) {
-    return log.find(std::string(Connections::kRefusedAddress) + ": 1 in 1 s, from 127.0.0.2\n") != std::string::npos;
-  })) << server.GetLog();
+  EXPECT_TRUE(server.WaitForCount(std::string(Connections::kRefusedAddress), 1)) << server.GetLog();
+  EXPECT_NE(server.GetLog().find(" s, from 127.0.0.2\n"), std::string::npos) << server.GetLog();
   // A connection that ends gives its place back, once the server has seen it end.
   held.pop_back();
   const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
