@@ -155,8 +155,7 @@ Connections::Body Connections::OnBodyRead(const SSL* connection, std::size_t siz
     return taken;
   }
   // Past the deadline the body must have come at bodyRate at least.
-  Enter(connection, Stage::kBody,
-        reading.bodyBegun + mLimits.deadline + TimeFor(reading.body, mLimits.bodyRate));
+  Enter(connection, Stage::kBody, reading.bodyBegun + mLimits.deadline + TimeFor(reading.body, mLimits.bodyRate));
   return Body::kTaken;
 }
 
@@ -202,7 +201,8 @@ void Connections::Watch() {
       }
       // Cut once: the connection stays followed until its worker frees it.
       open.deadline = Clock::time_point::max();
-      if (CutConnection(open.socket)) mSummary.Count(open.stage == Stage::kBody ? kCutSlowBody : kCutSlow, open.address);
+      if (CutConnection(open.socket))
+        mSummary.Count(open.stage == Stage::kBody ? kCutSlowBody : kCutSlow, open.address);
     }
     if (next == Clock::time_point::max())
       mWake.wait(lock);

@@ -246,7 +246,8 @@ bool StoreUploadedCaches(Call& call, const std::vector<std::pair<std::uint32_t, 
                          std::memcmp(unpacked.GetData(), full.data(), full.size()) == 0;
     if (!current) return call.answer.Fail(Service::kMalformed);
     if (!call.store.PutCache(call.space, call.repository, revision, AsText(frame))) return call.answer.Fail(Service::kNotStored);
-    call.note("CompileCaches " + call.where + " stored the cache of revision " + std::to_string(revision), LogLevel::kInfo);
+    call.note("CompileCaches " + call.where + " stored the cache of revision " + std::to_string(revision),
+              LogLevel::kInfo);
     call.answer.Log("CompileCaches " + call.name + " cache of revision " + std::to_string(revision));
   }
   Writer caches;

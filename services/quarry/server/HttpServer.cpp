@@ -123,15 +123,15 @@ void Route(Listener& server, Connections& connections, StorePool& stores, Servic
     }
     connections.OnAnswering(request.ssl, response.body.size());
   };
-  server.Post(R"(/.*)", [handle, &connections = connections](const httplib::Request& request,
-                                                              httplib::Response& response,
-                                                              const httplib::ContentReader& content) {
-    const std::optional<std::string> body = ReadBody(connections, request, content, response);
-    if (!body) return;
-    handle(request, response, [&body](Service& service, httplib::Response& out) {
-      out.set_content(service.Answer(AsBytes(*body)), "application/octet-stream");
-    });
-  });
+  server.Post(R"(/.*)",
+              [handle, &connections = connections](const httplib::Request& request, httplib::Response& response,
+                                                   const httplib::ContentReader& content) {
+                const std::optional<std::string> body = ReadBody(connections, request, content, response);
+                if (!body) return;
+                handle(request, response, [&body](Service& service, httplib::Response& out) {
+                  out.set_content(service.Answer(AsBytes(*body)), "application/octet-stream");
+                });
+              });
   server.Get(R"(/.*)", [handle](const httplib::Request& request, httplib::Response& response) {
     handle(request, response, [&request](Service& service, httplib::Response& out) {
       std::optional<std::string> chunk = service.GetChunk(request.path);
@@ -142,13 +142,13 @@ void Route(Listener& server, Connections& connections, StorePool& stores, Servic
         out.status = 404;
     });
   });
-  server.set_pre_routing_handler([&connections = connections](const httplib::Request& request,
-                                                               httplib::Response& response) {
-    if (connections.OnHeaderRead(request.ssl, request.get_header_value<std::uint64_t>("Content-Length")))
-      return httplib::Server::HandlerResponse::Unhandled;
-    response.status = 413;
-    return httplib::Server::HandlerResponse::Handled;
-  });
+  server.set_pre_routing_handler(
+      [&connections = connections](const httplib::Request& request, httplib::Response& response) {
+        if (connections.OnHeaderRead(request.ssl, request.get_header_value<std::uint64_t>("Content-Length")))
+          return httplib::Server::HandlerResponse::Unhandled;
+        response.status = 413;
+        return httplib::Server::HandlerResponse::Handled;
+      });
   server.set_logger([&connections = connections](const httplib::Request& request, const httplib::Response&) {
     connections.OnAnswered(request.ssl);
   });

@@ -23,8 +23,8 @@ void LogSummary::Count(std::string_view what, std::string_view address) {
   if (found == mTallies.end()) found = mTallies.emplace(std::string(what), Tally{}).first;
   Tally& tally = found->second;
   ++tally.count;
-  if (tally.named.size() < kNamedAddresses && std::find(tally.named.begin(), tally.named.end(), address) ==
-                                                  tally.named.end())
+  if (tally.named.size() < kNamedAddresses &&
+      std::find(tally.named.begin(), tally.named.end(), address) == tally.named.end())
     tally.named.emplace_back(address);
 }
 

@@ -66,8 +66,9 @@ void LogVolume(benchmark::State& state, LogLevel level) {
   Vantor::Reference<Vantor::Object> files(&Vantor::File::AquireLibrary(*core));
   Store store(":memory:");
   const std::uint32_t user = store.AddAccount("writer@example.com", "writer-secret").value_or(0);
-  store.PutRepository("Kerf", kRepository,
-                      R"(<Schema><Properties name="Load" write=")" + std::to_string(user) + R"("/><Structure/></Schema>)");
+  store.PutRepository(
+      "Kerf", kRepository,
+      R"(<Schema><Properties name="Load" write=")" + std::to_string(user) + R"("/><Structure/></Schema>)");
   const std::string token = store.NewToken(user);
   Service::Shared shared;
   Service service(store, shared, "127.0.0.1");

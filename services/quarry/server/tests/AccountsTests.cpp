@@ -252,7 +252,8 @@ TEST_F(AccountsTest, AnEmailAddressIsOneAccountInAnyLetterCase) {
 
 TEST_F(AccountsTest, TheLogSaysWhoDidWhatAndNeverAPasswordOrAToken) {
   AddRepository("Kerf", "0a0b0c01", kDrumsSchema);
-  constexpr char kWritten[] = "account 1 admin@example.com from 127.0.0.1: Write Kerf/0a0b0c01 of 1 actions stored as revision ";
+  constexpr char kWritten[] =
+      "account 1 admin@example.com from 127.0.0.1: Write Kerf/0a0b0c01 of 1 actions stored as revision ";
   // A line for every write made the default log grow by a gigabyte an hour
   // under load: writes are logged at "debug" only, the rest at "info" too.
   struct Case {
@@ -276,9 +277,9 @@ TEST_F(AccountsTest, TheLogSaysWhoDidWhatAndNeverAPasswordOrAToken) {
     // Its connection closed, the server stops at once.
     server.Stop();
     const std::string log = server.GetLog();
-    for (const char* said :
-         {"account 1 admin@example.com from 127.0.0.1: signed in", "a sign-in as admin@example.com from 127.0.0.1 failed",
-          "account 1 admin@example.com from 127.0.0.1: signed out"})
+    for (const char* said : {"account 1 admin@example.com from 127.0.0.1: signed in",
+                             "a sign-in as admin@example.com from 127.0.0.1 failed",
+                             "account 1 admin@example.com from 127.0.0.1: signed out"})
       EXPECT_NE(log.find(said), std::string::npos) << said << " in\n" << log;
     EXPECT_EQ(log.find(kWritten) != std::string::npos, c.writesLogged) << log;
     std::string hex;
@@ -287,7 +288,8 @@ TEST_F(AccountsTest, TheLogSaysWhoDidWhatAndNeverAPasswordOrAToken) {
       hex += kDigits[byte >> 4];
       hex += kDigits[byte & 15];
     }
-    for (const std::string& secret : {std::string(kAdminPassword), std::string("a-wrong-password"), token.substr(4), hex})
+    for (const std::string& secret :
+         {std::string(kAdminPassword), std::string("a-wrong-password"), token.substr(4), hex})
       EXPECT_EQ(log.find(secret), std::string::npos) << "the log gives a secret away:\n" << log;
     std::filesystem::remove(server.GetLogPath());
   }

@@ -44,7 +44,8 @@ class BodyMemoryTest : public ServerFolderTest {
       return listed.result == 0 && listed.Error().empty();
     });
     timed("a write", [&](Client& client) {
-      return client.Batch(token, "Kerf", {{kWrite, AddRecord(kRepository, {{kMetaData, "small"}})}}).AnswerOf(1)
+      return client.Batch(token, "Kerf", {{kWrite, AddRecord(kRepository, {{kMetaData, "small"}})}})
+          .AnswerOf(1)
           .has_value();
     });
   }
@@ -76,8 +77,9 @@ class Holders {
  private:
   std::unique_ptr<RawClient> Open(unsigned int i) {
     auto held = std::make_unique<RawClient>(mContext, mPort, OtherAddress(i % kAddresses));
-    const std::string declared = i < kAddresses ? "Content-Length: " + std::to_string(Connections::kLargestBody) + "\r\n\r\n"
-                                                : "Transfer-Encoding: chunked\r\n\r\n4000000\r\n";
+    const std::string declared = i < kAddresses
+                                     ? "Content-Length: " + std::to_string(Connections::kLargestBody) + "\r\n\r\n"
+                                     : "Transfer-Encoding: chunked\r\n\r\n4000000\r\n";
     held->Send(kPost + declared);
     return held;
   }

@@ -280,7 +280,6 @@ inline Reply ParseReply(const std::string& body) {
   return reply;
 }
 
-
 /// A client of the server at port with certificate trusted, its connection
 /// kept alive. It asks for the server by the name host, whose certificate
 /// must name it, and reaches it at 127.0.0.1 without looking the name up:
@@ -441,7 +440,6 @@ class RawClientContext {
  private:
   SSL_CTX* mContext;
 };
-
 
 /// The core and file libraries the protocol's packing needs.
 class ServerTest : public ::testing::Test {

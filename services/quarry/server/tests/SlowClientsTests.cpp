@@ -80,8 +80,8 @@ TEST_F(SlowClientsTest, AConnectionTooSlowIsCutAtItsDeadline) {
 
 TEST_F(SlowClientsTest, AnAddressHoldsItsLimitOfConnectionsAndTheOthersAreServed) {
   constexpr unsigned int kLimit = 4;
-  RunningServer server(mFolder,
-                       {"--connections-per-address", std::to_string(kLimit), "--deadline", "600", "--log-interval", "1"});
+  RunningServer server(
+      mFolder, {"--connections-per-address", std::to_string(kLimit), "--deadline", "600", "--log-interval", "1"});
   ASSERT_NE(server.GetPort(), 0) << server.GetLog();
   std::vector<std::unique_ptr<RawClient>> held;
   for (unsigned int i = 0; i < kLimit; ++i) {
