@@ -1,13 +1,10 @@
 #include "services/quarry/server/Connections.h"
 
 #include "services/quarry/server/Host.h"
-#include "services/quarry/server/Log.h"
 
 #include <openssl/ssl.h>
 
 #include <algorithm>
-#include <limits>
-#include <vector>
 
 namespace Quarry::Server {
 
@@ -20,9 +17,6 @@ int ContextIndex() {
   return index;
 }
 
-/// The addresses a log line of cut connections names at most.
-constexpr std::size_t kNamedAddresses = 3;
-
 }  // namespace
 
 int Connections::ConnectionIndex() {
@@ -30,7 +24,8 @@ int Connections::ConnectionIndex() {
   return index;
 }
 
-Connections::Connections(SSL_CTX& context, const Limits& limits) : mContext(context), mLimits(limits) {
+Connections::Connections(SSL_CTX& context, const Limits& limits, LogSummary& summary)
+    : mContext(context), mLimits(limits), mSummary(summary) {
   SSL_CTX_set_ex_data(&context, ContextIndex(), this);
   ConnectionIndex();
   SSL_CTX_set_info_callback(&context, &Connections::OnInfo);
@@ -70,16 +65,14 @@ void Connections::Begin(const SSL* connection) {
   begun.socket = socket;
   begun.address = KeyOfAddress(GetPeerAddress(socket));
   begun.deadline = Clock::now() + mLimits.deadline;
-  std::size_t& count = mPerAddress[begun.address];
-  if (count >= mLimits.perAddress) {
-    // Once while the address stays at its limit.
-    if (mRefusing.insert(begun.address).second)
-      Log("connections from " + begun.address + " refused: it has " + std::to_string(count) + " open");
+  Address& address = mAddresses[begun.address];
+  if (address.connections >= mLimits.perAddress) {
+    mSummary.Count(kRefusedAddress, begun.address);
     CutConnection(socket);
     return;
   }
   begun.admitted = true;
-  ++count;
+  ++address.connections;
   mWake.notify_one();
 }
 
@@ -88,21 +81,40 @@ void Connections::Forget(const SSL* connection) {
   const auto found = mOpen.find(connection);
   if (found == mOpen.end()) return;
   ReleaseBody(found->second);
-  if (found->second.admitted) {
-    const auto count = mPerAddress.find(found->second.address);
-    if (count != mPerAddress.end() && --count->second < mLimits.perAddress) mRefusing.erase(count->first);
-    if (count != mPerAddress.end() && count->second == 0) mPerAddress.erase(count);
-  }
+  const auto address = mAddresses.find(found->second.address);
+  if (found->second.admitted && address != mAddresses.end()) --address->second.connections;
+  if (address != mAddresses.end() && address->second.connections == 0) mAddresses.erase(address);
   mOpen.erase(found);
 }
 
 void Connections::ReleaseBody(Connection& connection) {
   mBodies -= connection.body;
+  if (connection.body > kSmallBody) {
+    mLarge -= connection.body;
+    mAddresses[connection.address].large -= connection.body;
+  }
   connection.body = 0;
 }
 
-Connections::Seconds Connections::TimeFor(std::size_t size) noexcept {
-  return Seconds(static_cast<Seconds::rep>(size / kRate));
+Connections::Clock::duration Connections::TimeFor(std::size_t size, std::size_t rate) noexcept {
+  return std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(size * 1000 / rate));
+}
+
+bool Connections::Charge(Connection& connection, std::size_t size) {
+  if (!connection.admitted || size > mLimits.bodies - mBodies) return false;
+  const std::size_t body = connection.body + size;
+  if (body > kSmallBody) {
+    // The bytes the large bodies gain: all of it as it stops being small.
+    const std::size_t gained = connection.body > kSmallBody ? size : body;
+    Address& address = mAddresses[connection.address];
+    const std::size_t largeLimit = mLimits.bodies - mLimits.bodies / kReserveShare;
+    if (gained > largeLimit - mLarge || gained > mLimits.bodies / kAddressShare - address.large) return false;
+    mLarge += gained;
+    address.large += gained;
+  }
+  connection.body = body;
+  mBodies += size;
+  return true;
 }
 
 void Connections::Enter(const SSL* connection, Stage stage, Clock::time_point deadline) {
@@ -114,16 +126,37 @@ void Connections::Enter(const SSL* connection, Stage stage, Clock::time_point de
   if (sooner) mWake.notify_one();
 }
 
-bool Connections::OnHeaderRead(const SSL* connection, std::size_t size) {
+bool Connections::OnHeaderRead(const SSL* connection, std::uint64_t length) {
   const std::lock_guard<std::mutex> lock(mMutex);
   const auto found = mOpen.find(connection);
   if (found == mOpen.end()) return true;
   ReleaseBody(found->second);
-  if (size > kBodies - mBodies) return false;
-  found->second.body = size;
-  mBodies += size;
-  Enter(connection, Stage::kBody, Clock::now() + mLimits.deadline + TimeFor(size));
+  if (length > kLargestBody) {
+    found->second.refused = true;
+    mSummary.Count(kRefusedLarge, found->second.address);
+    return false;
+  }
+  found->second.bodyBegun = Clock::now();
+  Enter(connection, Stage::kBody, found->second.bodyBegun + mLimits.deadline);
   return true;
+}
+
+Connections::Body Connections::OnBodyRead(const SSL* connection, std::size_t size) {
+  const std::lock_guard<std::mutex> lock(mMutex);
+  const auto found = mOpen.find(connection);
+  if (found == mOpen.end()) return Body::kTaken;
+  Connection& reading = found->second;
+  const Body taken = size > kLargestBody - reading.body ? Body::kTooLarge
+                     : Charge(reading, size)            ? Body::kTaken
+                                                        : Body::kNoRoom;
+  if (taken != Body::kTaken) {
+    reading.refused = true;
+    mSummary.Count(taken == Body::kNoRoom ? kRefusedBody : kRefusedLarge, reading.address);
+    return taken;
+  }
+  // Past the deadline the body must have come at bodyRate at least.
+  Enter(connection, Stage::kBody, reading.bodyBegun + mLimits.deadline + TimeFor(reading.body, mLimits.bodyRate));
+  return Body::kTaken;
 }
 
 void Connections::OnHandling(const SSL* connection) {
@@ -133,12 +166,20 @@ void Connections::OnHandling(const SSL* connection) {
 
 void Connections::OnAnswering(const SSL* connection, std::size_t size) {
   const std::lock_guard<std::mutex> lock(mMutex);
-  Enter(connection, Stage::kAnswering, Clock::now() + mLimits.deadline + TimeFor(size));
+  Enter(connection, Stage::kAnswering, Clock::now() + mLimits.deadline + TimeFor(size, kRate));
 }
 
 void Connections::OnAnswered(const SSL* connection) {
   const std::lock_guard<std::mutex> lock(mMutex);
-  if (const auto found = mOpen.find(connection); found != mOpen.end()) ReleaseBody(found->second);
+  const auto found = mOpen.find(connection);
+  if (found == mOpen.end()) return;
+  ReleaseBody(found->second);
+  // The rest of a refused body would be read as the next request.
+  if (found->second.refused) {
+    found->second.deadline = Clock::time_point::max();
+    CutConnection(found->second.socket);
+    return;
+  }
   Enter(connection, Stage::kKeptAlive, Clock::now() + mLimits.keptAlive + mLimits.deadline);
 }
 
@@ -153,8 +194,6 @@ void Connections::Watch() {
   while (!mEnding) {
     const Clock::time_point now = Clock::now();
     Clock::time_point next = Clock::time_point::max();
-    std::size_t cut = 0;
-    std::vector<std::string> named;
     for (auto& [connection, open] : mOpen) {
       if (open.deadline > now) {
         next = std::min(next, open.deadline);
@@ -162,15 +201,8 @@ void Connections::Watch() {
       }
       // Cut once: the connection stays followed until its worker frees it.
       open.deadline = Clock::time_point::max();
-      if (!CutConnection(open.socket)) continue;
-      ++cut;
-      if (named.size() < kNamedAddresses && std::find(named.begin(), named.end(), open.address) == named.end())
-        named.push_back(open.address);
-    }
-    if (cut != 0) {
-      std::string line = std::to_string(cut) + (cut == 1 ? " connection" : " connections") + " cut, too slow: from";
-      for (const std::string& address : named) line += " " + address;
-      Log(line);
+      if (CutConnection(open.socket))
+        mSummary.Count(open.stage == Stage::kBody ? kCutSlowBody : kCutSlow, open.address);
     }
     if (next == Clock::time_point::max())
       mWake.wait(lock);

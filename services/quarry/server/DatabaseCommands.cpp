@@ -108,7 +108,7 @@ std::uint32_t SchemaHash(const std::string& schema) {
 struct Call {
   Store& store;
   /// Writes a line of the server's log about the caller.
-  const std::function<void(std::string_view)>& note;
+  const std::function<void(std::string_view, LogLevel)>& note;
   const std::string& space;
   std::uint32_t user;
   /// The whole payload, and a reader of it past the repository's key.
@@ -145,7 +145,7 @@ bool SetSchema(Call& call) {
   const Bytes text = call.reader.Rest();
   if (text.empty()) return call.answer.Fail(Service::kMalformed);
   if (!call.store.PutRepository(call.space, call.repository, AsText(text))) return call.answer.Fail(Service::kNotStored);
-  call.note("SetSchema " + call.where);
+  call.note("SetSchema " + call.where, LogLevel::kInfo);
   call.answer.Log("SetSchema " + call.name);
   return call.answer.Give(kSetSchema, Bytes());
 }
@@ -163,14 +163,15 @@ bool Write(Call& call) {
                                                        static_cast<unsigned int>(call.level), batch.actions, revision);
   const std::string what = "Write " + call.where + " of " + std::to_string(batch.actions.size()) + " actions";
   if (outcome == Store::Outcome::kRefused) {
-    call.note(what + " refused");
+    call.note(what + " refused", LogLevel::kInfo);
     return call.answer.Fail(Service::kNotAllowed);
   }
   if (outcome == Store::Outcome::kFailed) {
-    call.note(what + " not stored");
+    call.note(what + " not stored", LogLevel::kInfo);
     return call.answer.Fail(Service::kNotStored);
   }
-  call.note(what + " stored as revision " + std::to_string(revision));
+  // One a write: an operator's log under load keeps to what goes wrong.
+  call.note(what + " stored as revision " + std::to_string(revision), LogLevel::kDebug);
   call.answer.Log("Write " + call.name + " stored as revision " + std::to_string(revision));
   return call.answer.Give(kWrite, Bytes());
 }
@@ -210,7 +211,7 @@ bool Compact(Call& call) {
     done = CompactLogs(logs, compacted) &&
            call.store.ReplaceEvents(call.space, call.repository, events.back().first, AsText(compacted.Get()));
   }
-  call.note("Compact " + call.where + (done ? " done" : " failed"));
+  call.note("Compact " + call.where + (done ? " done" : " failed"), LogLevel::kInfo);
   call.answer.Log("Compact " + call.name + (done ? " done" : " failed"));
   return call.answer.Give(kCompact, Bytes(&done, 1));
 }
@@ -245,7 +246,8 @@ bool StoreUploadedCaches(Call& call, const std::vector<std::pair<std::uint32_t, 
                          std::memcmp(unpacked.GetData(), full.data(), full.size()) == 0;
     if (!current) return call.answer.Fail(Service::kMalformed);
     if (!call.store.PutCache(call.space, call.repository, revision, AsText(frame))) return call.answer.Fail(Service::kNotStored);
-    call.note("CompileCaches " + call.where + " stored the cache of revision " + std::to_string(revision));
+    call.note("CompileCaches " + call.where + " stored the cache of revision " + std::to_string(revision),
+              LogLevel::kInfo);
     call.answer.Log("CompileCaches " + call.name + " cache of revision " + std::to_string(revision));
   }
   Writer caches;
@@ -354,7 +356,9 @@ std::optional<bool> Service::AnswerDatabaseCommand(const std::string& space, std
   const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                     [&request](const auto& entry) { return entry.first == request.key; });
   if (command == std::end(kCommands)) return std::nullopt;
-  const std::function<void(std::string_view)> note = [this, user](std::string_view what) { Note(user, what); };
+  const std::function<void(std::string_view, LogLevel)> note = [this, user](std::string_view what, LogLevel level) {
+    Note(user, what, level);
+  };
   Call call{mStore, note, space, user, request.bytes, Reader(request.bytes), 0, {}, -1, {}, {}, answer};
   if (!call.reader.U32(call.repository)) return answer.Fail(kMalformed);
   if (std::optional<std::string> schema = mStore.FindRepository(space, call.repository)) {

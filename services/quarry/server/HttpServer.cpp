@@ -4,6 +4,7 @@
 #include "services/quarry/server/Connections.h"
 #include "services/quarry/server/Host.h"
 #include "services/quarry/server/Log.h"
+#include "services/quarry/server/LogSummary.h"
 #include "services/quarry/server/Service.h"
 #include "services/quarry/server/StopSignals.h"
 #include "services/quarry/server/StorePool.h"
@@ -13,14 +14,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace Quarry::Server {
 
 namespace {
 
-/// The largest body a POST may carry.
-constexpr std::size_t kMaxBody = 64u << 20;
 /// Requests one kept-alive connection may carry before it is closed.
 constexpr std::size_t kKeptAliveRequests = 10000;
 /// Files open besides the connections: the store's connections (three each), the log, the certificate.
@@ -49,11 +50,43 @@ std::string AddressOf(const httplib::Request& request, const std::string& listen
   return "https://" + (fit ? host : listening) + "/";
 }
 
-/// The bytes a request's body will take: its length, or the most a body may take when it is sent in chunks.
-std::size_t BodySize(const httplib::Request& request) {
-  if (request.has_header("Transfer-Encoding")) return kMaxBody;
-  return static_cast<std::size_t>(std::min<std::uint64_t>(request.get_header_value<std::uint64_t>("Content-Length"),
-                                                          kMaxBody));
+/// Reads the body of request as it comes, each piece charged to connections:
+/// nothing when the request is refused, which response then says.
+std::optional<std::string> ReadBody(Connections& connections, const httplib::Request& request,
+                                    const httplib::ContentReader& content, httplib::Response& response) {
+  std::string body;
+  Connections::Body taken = Connections::Body::kTaken;
+  const bool read = content([&](const char* data, std::size_t size) {
+    taken = connections.OnBodyRead(request.ssl, size);
+    if (taken != Connections::Body::kTaken) return false;
+    body.append(data, size);
+    return true;
+  });
+  if (read) return body;
+  if (taken == Connections::Body::kNoRoom) {
+    response.status = 503;
+    response.set_header("Retry-After", "5");
+  } else if (taken == Connections::Body::kTooLarge) {
+    response.status = 413;
+  }
+  return std::nullopt;
+}
+
+/// The connections one may serve at once within the limit of open files,
+/// as far as the system raises it for threads: threads or fewer, logged.
+std::size_t FitThreads(std::size_t threads) {
+  const std::size_t limit = RaiseFileLimit(threads + kOtherFiles);
+  if (limit == 0) {
+    Log("cannot read the limit of open files: serving " + std::to_string(threads) + " connections at once as told",
+        LogLevel::kError);
+    return threads;
+  }
+  if (limit >= threads + kOtherFiles) return threads;
+  const std::size_t fit = limit > kOtherFiles + 1 ? limit - kOtherFiles : 1;
+  Log("the limit of open files is " + std::to_string(limit) + ": serving " + std::to_string(fit) +
+          " connections at once, not " + std::to_string(threads),
+      LogLevel::kError);
+  return fit;
 }
 
 /// Writes the port into path whole: a reader sees no file or the full number.
@@ -90,11 +123,15 @@ void Route(Listener& server, Connections& connections, StorePool& stores, Servic
     }
     connections.OnAnswering(request.ssl, response.body.size());
   };
-  server.Post(R"(/.*)", [handle](const httplib::Request& request, httplib::Response& response) {
-    handle(request, response, [&request](Service& service, httplib::Response& out) {
-      out.set_content(service.Answer(AsBytes(request.body)), "application/octet-stream");
-    });
-  });
+  server.Post(R"(/.*)",
+              [handle, &connections = connections](const httplib::Request& request, httplib::Response& response,
+                                                   const httplib::ContentReader& content) {
+                const std::optional<std::string> body = ReadBody(connections, request, content, response);
+                if (!body) return;
+                handle(request, response, [&body](Service& service, httplib::Response& out) {
+                  out.set_content(service.Answer(AsBytes(*body)), "application/octet-stream");
+                });
+              });
   server.Get(R"(/.*)", [handle](const httplib::Request& request, httplib::Response& response) {
     handle(request, response, [&request](Service& service, httplib::Response& out) {
       std::optional<std::string> chunk = service.GetChunk(request.path);
@@ -105,13 +142,13 @@ void Route(Listener& server, Connections& connections, StorePool& stores, Servic
         out.status = 404;
     });
   });
-  // Bodies held at once are bounded: one that would pass the bound is refused before it is read.
-  server.set_pre_routing_handler([&connections = connections](const httplib::Request& request,
-                                                               httplib::Response& response) {
-    if (connections.OnHeaderRead(request.ssl, BodySize(request))) return httplib::Server::HandlerResponse::Unhandled;
-    response.status = 503;
-    return httplib::Server::HandlerResponse::Handled;
-  });
+  server.set_pre_routing_handler(
+      [&connections = connections](const httplib::Request& request, httplib::Response& response) {
+        if (connections.OnHeaderRead(request.ssl, request.get_header_value<std::uint64_t>("Content-Length")))
+          return httplib::Server::HandlerResponse::Unhandled;
+        response.status = 413;
+        return httplib::Server::HandlerResponse::Handled;
+      });
   server.set_logger([&connections = connections](const httplib::Request& request, const httplib::Response&) {
     connections.OnAnswered(request.ssl);
   });
@@ -122,7 +159,8 @@ void Route(Listener& server, Connections& connections, StorePool& stores, Servic
 int Serve(const Serving& serving) {
   // First, so that the server's every thread leaves the signals to it.
   StopSignals signals;
-  RaiseFileLimit(serving.threads + kOtherFiles);
+  SetLogLevel(serving.logLevel);
+  const std::size_t threads = FitThreads(serving.threads);
   Service::Shared shared(serving.tokenLifetime, std::chrono::milliseconds(serving.signInDelay));
   {
     Store first(serving.database, serving.logLimit);
@@ -140,19 +178,21 @@ int Serve(const Serving& serving) {
     std::fprintf(stderr, "quarry-server: cannot use the certificate or key\n");
     return 1;
   }
-  const Connections::Limits limits{serving.deadline, Connections::Seconds(5), serving.perAddress};
-  Connections connections(*server.ssl_context(), limits);
+  const Connections::Limits limits{serving.deadline, Connections::Seconds(5), serving.perAddress, serving.bodies,
+                                   serving.bodyRate};
+  LogSummary summary(serving.logInterval);
+  Connections connections(*server.ssl_context(), limits, summary);
   StorePool stores(serving.database, serving.logLimit,
                    std::max<std::size_t>(8, 2 * std::thread::hardware_concurrency()));
-  server.set_payload_max_length(kMaxBody);
+  server.set_payload_max_length(Connections::kLargestBody);
   // Without it small replies wait for the client's delayed acknowledgement.
   server.set_tcp_nodelay(true);
   server.set_keep_alive_max_count(kKeptAliveRequests);
   server.set_keep_alive_timeout(limits.keptAlive.count());
-  // A read or a write waits no longer than the whole of its stage may take, which Connections bounds.
-  server.set_read_timeout(serving.deadline);
+  // Connections cuts a client too slow; a read's own timeout is only a backstop
+  // past that, since a body ahead of its rate may pause for longer than the deadline.
+  server.set_read_timeout(2 * (serving.deadline + limits.keptAlive));
   server.set_write_timeout(serving.deadline);
-  const std::size_t threads = serving.threads;
   server.new_task_queue = [threads] { return new Workers(threads); };
   std::string listening;
   Route(server, connections, stores, shared, listening);

@@ -6,7 +6,8 @@
 //   quarry-server init | account | repository | grant | revoke | backup | restore ... (Commands.h)
 //
 // Serving options: --token-lifetime SECONDS, --threads N, --sign-in-delay MS,
-// --deadline SECONDS, --connections-per-address N, --log-limit MB.
+// --deadline SECONDS, --connections-per-address N, --log-limit MB,
+// --body-memory MB, --body-rate KIB, --log-level LEVEL, --log-interval SECONDS.
 //
 // Listens on ADDRESS (127.0.0.1 unless told; "0.0.0.0" or "::" for every
 // interface) at PORT: Serving::kDefaultPort unless told, a free one for 0,
@@ -45,6 +46,8 @@ int Usage() {
                "usage: quarry-server run FOLDER [--listen ADDRESS[:PORT]] [--port-file FILE]\n"
                "                         [--token-lifetime SECONDS] [--threads N] [--sign-in-delay MS]\n"
                "                         [--deadline SECONDS] [--connections-per-address N] [--log-limit MB]\n"
+               "                         [--body-memory MB] [--body-rate KIB] [--log-level error|info|debug]\n"
+               "                         [--log-interval SECONDS]\n"
                "       quarry-server init FOLDER [--admin EMAIL] [--name NAME]...\n"
                "       quarry-server account (add | reset | remove | refuse) FOLDER EMAIL\n"
                "       quarry-server account (list | requests) FOLDER\n"

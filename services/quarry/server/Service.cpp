@@ -93,12 +93,13 @@ std::optional<std::uint32_t> Service::UserOf(Bytes token) {
   return mStore.CheckToken(AsText(token));
 }
 
-void Service::Note(std::uint32_t user, std::string_view what) {
+void Service::Note(std::uint32_t user, std::string_view what, LogLevel level) {
+  if (!IsLogged(level)) return;
   std::string line =
       user == 0 ? std::string("nobody") : "account " + std::to_string(user) + " " + mStore.GetEmail(user);
   line += " from " + mPeer + ": ";
   line.append(what);
-  Log(line);
+  Log(line, level);
 }
 
 std::string Service::SignIn(const Chunk& chunk) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/quarry/server/Log.h"
 #include "services/quarry/server/Protocol.h"
 #include "services/quarry/server/SignInLimit.h"
 #include "services/quarry/server/Store.h"
@@ -12,7 +13,7 @@
 namespace Quarry::Server {
 
 /// What the record store server answers, over a Store; the HTTP side is
-/// Main.cpp's. Every body goes through the bounded readers of Protocol.h
+/// HttpServer.cpp's. Every body goes through the bounded readers of Protocol.h
 /// first: what they refuse changes nothing. A Service answers one request on
 /// one thread; the workers' Services share one Shared.
 ///
@@ -118,8 +119,8 @@ class Service {
   bool AnswerAdminRequest(const std::string& space, std::uint32_t user, const Chunk& request, RequestAnswer& answer);
   /// The user of a token; nothing for an unknown or ended one, 0 for none.
   std::optional<std::uint32_t> UserOf(Bytes token);
-  /// Logs what user did: "account <id> <e-mail> from <peer>: what".
-  void Note(std::uint32_t user, std::string_view what);
+  /// Logs what user did at level: "account <id> <e-mail> from <peer>: what".
+  void Note(std::uint32_t user, std::string_view what, LogLevel level = LogLevel::kInfo);
 
   Store& mStore;
   Shared& mShared;

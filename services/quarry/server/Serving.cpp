@@ -55,7 +55,9 @@ std::optional<std::string> TakeServingOptions(Options& options, Serving& serving
   long long lifetime = serving.tokenLifetime, threads = static_cast<long long>(serving.threads),
             delay = serving.signInDelay, deadline = serving.deadline.count(),
             perAddress = static_cast<long long>(serving.perAddress),
-            logLimit = static_cast<long long>(serving.logLimit >> 20);
+            logLimit = static_cast<long long>(serving.logLimit >> 20),
+            bodies = static_cast<long long>(serving.bodies >> 20),
+            bodyRate = static_cast<long long>(serving.bodyRate >> 10), interval = serving.logInterval.count();
   for (const auto& [name, low, high, value] :
        {std::tuple<const char*, long long, long long, long long*>{"--token-lifetime", 1, 100LL * 365 * 24 * 3600,
                                                                   &lifetime},
@@ -63,7 +65,10 @@ std::optional<std::string> TakeServingOptions(Options& options, Serving& serving
         {"--sign-in-delay", 1, 3600000, &delay},
         {"--deadline", 1, 3600, &deadline},
         {"--connections-per-address", 1, 65536, &perAddress},
-        {"--log-limit", 1, 65536, &logLimit}})
+        {"--log-limit", 1, 65536, &logLimit},
+        {"--body-memory", 8, 65536, &bodies},
+        {"--body-rate", 1, 1 << 20, &bodyRate},
+        {"--log-interval", 1, 24 * 3600, &interval}})
     if (auto wrong = TakeNumber(options, name, low, high, *value)) return wrong;
   serving.tokenLifetime = lifetime;
   serving.threads = static_cast<std::size_t>(threads);
@@ -71,6 +76,15 @@ std::optional<std::string> TakeServingOptions(Options& options, Serving& serving
   serving.deadline = std::chrono::seconds(deadline);
   serving.perAddress = static_cast<std::size_t>(perAddress);
   serving.logLimit = static_cast<std::size_t>(logLimit) << 20;
+  serving.bodies = static_cast<std::size_t>(bodies) << 20;
+  serving.bodyRate = static_cast<std::size_t>(bodyRate) << 10;
+  serving.logInterval = std::chrono::seconds(interval);
+  if (const auto level = options.find("--log-level"); level != options.end()) {
+    const std::optional<LogLevel> parsed = ParseLogLevel(level->second);
+    if (!parsed) return "--log-level takes error, info or debug, not " + level->second;
+    serving.logLevel = *parsed;
+    options.erase(level);
+  }
   const auto listen = options.find("--listen");
   const bool listenGiven = listen != options.end();
   if (listenGiven) {

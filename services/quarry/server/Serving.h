@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/quarry/server/Connections.h"
+#include "services/quarry/server/Log.h"
 #include "services/quarry/server/Store.h"
 
 #include <chrono>
@@ -35,6 +37,13 @@ struct Serving {
   std::int64_t tokenLifetime = Store::kTokenLifetime;
   long signInDelay = 1000;
   std::size_t logLimit = Store::kLogLimit;
+  /// The bodies held in memory at once at most, and the rate below which
+  /// one is cut past its deadline, in bytes a second (Connections).
+  std::size_t bodies = Connections::kBodies;
+  std::size_t bodyRate = Connections::kBodyRate;
+  LogLevel logLevel = LogLevel::kInfo;
+  /// How often the log sums up the events it counts (LogSummary).
+  std::chrono::seconds logInterval{60};
 };
 
 /// The options of a command line by name, each with its value.
@@ -53,8 +62,9 @@ std::optional<std::string> ParseListen(const std::string& text, Serving& serving
 /// Takes the options every form of serving shares out of options into
 /// serving: --listen, --port-file (which alone, without --listen, takes a
 /// free port), --token-lifetime, --threads, --sign-in-delay, --deadline,
-/// --connections-per-address and --log-limit (MB); what is wrong with one,
-/// when something is.
+/// --connections-per-address, --log-limit (MB), --body-memory (MB),
+/// --body-rate (KiB a second), --log-level and --log-interval (seconds);
+/// what is wrong with one, when something is.
 std::optional<std::string> TakeServingOptions(Options& options, Serving& serving);
 
 }  // namespace Quarry::Server

@@ -98,7 +98,7 @@ bool CutConnection(int socket) { return shutdown(socket, SHUT_RDWR) == 0; }
 void CloseSocket(int socket) {
   // A socket never connected cannot be shut down, and is closed all the same.
   shutdown(socket, SHUT_RDWR);
-  if (close(socket) != 0) Log("cannot close a socket: " + std::string(std::strerror(errno)));
+  if (close(socket) != 0) Log("cannot close a socket: " + std::string(std::strerror(errno)), LogLevel::kError);
 }
 
 std::size_t RaiseFileLimit(std::size_t wanted) {

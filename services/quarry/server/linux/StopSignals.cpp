@@ -26,7 +26,7 @@ sigset_t StopSet() {
 StopSignals::StopSignals() {
   const sigset_t set = StopSet();
   if (const int error = pthread_sigmask(SIG_BLOCK, &set, nullptr); error != 0)
-    Log(std::string("cannot hold the stop signals back: ") + std::strerror(error));
+    Log(std::string("cannot hold the stop signals back: ") + std::strerror(error), LogLevel::kError);
 }
 
 void StopSignals::EndOnStop() {

@@ -252,34 +252,47 @@ TEST_F(AccountsTest, AnEmailAddressIsOneAccountInAnyLetterCase) {
 
 TEST_F(AccountsTest, TheLogSaysWhoDidWhatAndNeverAPasswordOrAToken) {
   AddRepository("Kerf", "0a0b0c01", kDrumsSchema);
-  RunningServer server(mFolder);
-  ASSERT_NE(server.GetPort(), 0) << server.GetLog();
-  std::string token;
-  {
-    Client client(server.GetPort(), GetCertificate());
-    token = client.SignIn(kAdmin, kAdminPassword);
-    ASSERT_FALSE(token.empty());
-    EXPECT_TRUE(client.SignIn(kAdmin, "a-wrong-password").empty());
-    const Reply written = client.Batch(token, "Kerf", {{kWrite, AddRecord(0x010C0B0Au, {{kMetaData, "hello"}})}});
-    ASSERT_TRUE(written.AnswerOf(1)) << written.Error();
-    client.SignOut(token);
+  constexpr char kWritten[] =
+      "account 1 admin@example.com from 127.0.0.1: Write Kerf/0a0b0c01 of 1 actions stored as revision ";
+  // A line for every write made the default log grow by a gigabyte an hour
+  // under load: writes are logged at "debug" only, the rest at "info" too.
+  struct Case {
+    std::vector<std::string> options;
+    bool writesLogged;
+  };
+  const Case cases[] = {{{}, false}, {{"--log-level", "info"}, false}, {{"--log-level", "debug"}, true}};
+  for (const Case& c : cases) {
+    RunningServer server(mFolder, c.options);
+    ASSERT_NE(server.GetPort(), 0) << server.GetLog();
+    std::string token;
+    {
+      Client client(server.GetPort(), GetCertificate());
+      token = client.SignIn(kAdmin, kAdminPassword);
+      ASSERT_FALSE(token.empty());
+      EXPECT_TRUE(client.SignIn(kAdmin, "a-wrong-password").empty());
+      const Reply written = client.Batch(token, "Kerf", {{kWrite, AddRecord(0x010C0B0Au, {{kMetaData, "hello"}})}});
+      ASSERT_TRUE(written.AnswerOf(1)) << written.Error();
+      client.SignOut(token);
+    }
+    // Its connection closed, the server stops at once.
+    server.Stop();
+    const std::string log = server.GetLog();
+    for (const char* said : {"account 1 admin@example.com from 127.0.0.1: signed in",
+                             "a sign-in as admin@example.com from 127.0.0.1 failed",
+                             "account 1 admin@example.com from 127.0.0.1: signed out"})
+      EXPECT_NE(log.find(said), std::string::npos) << said << " in\n" << log;
+    EXPECT_EQ(log.find(kWritten) != std::string::npos, c.writesLogged) << log;
+    std::string hex;
+    for (const unsigned char byte : token) {
+      static constexpr char kDigits[] = "0123456789abcdef";
+      hex += kDigits[byte >> 4];
+      hex += kDigits[byte & 15];
+    }
+    for (const std::string& secret :
+         {std::string(kAdminPassword), std::string("a-wrong-password"), token.substr(4), hex})
+      EXPECT_EQ(log.find(secret), std::string::npos) << "the log gives a secret away:\n" << log;
+    std::filesystem::remove(server.GetLogPath());
   }
-  // Its connection closed, the server stops at once.
-  server.Stop();
-  const std::string log = server.GetLog();
-  for (const char* said :
-       {"account 1 admin@example.com from 127.0.0.1: signed in", "a sign-in as admin@example.com from 127.0.0.1 failed",
-        "account 1 admin@example.com from 127.0.0.1: Write Kerf/0a0b0c01 of 1 actions stored as revision 1",
-        "account 1 admin@example.com from 127.0.0.1: signed out"})
-    EXPECT_NE(log.find(said), std::string::npos) << said << " in\n" << log;
-  std::string hex;
-  for (const unsigned char byte : token) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  for (const std::string& secret : {std::string(kAdminPassword), std::string("a-wrong-password"), token.substr(4), hex})
-    EXPECT_EQ(log.find(secret), std::string::npos) << "the log gives a secret away:\n" << log;
 }
 
 }  // namespace

@@ -124,6 +124,11 @@ TEST(ServingTest, APortFileAloneTakesAFreePortAndEveryNumberIsCheckedAgainstItsR
       {{{"--deadline", "5s"}}, Serving::kDefaultPort, "--deadline takes a number from 1 to 3600, not 5s"},
       {{{"--log-limit", "-4"}}, Serving::kDefaultPort, "--log-limit takes a number"},
       {{{"--connections-per-address", ""}}, Serving::kDefaultPort, "--connections-per-address takes a number"},
+      {{{"--body-memory", "4"}}, Serving::kDefaultPort, "--body-memory takes a number from 8 to 65536, not 4"},
+      {{{"--body-rate", "0"}}, Serving::kDefaultPort, "--body-rate takes a number from 1 to"},
+      {{{"--log-interval", "0"}}, Serving::kDefaultPort, "--log-interval takes a number from 1 to"},
+      {{{"--log-level", "debug"}}, Serving::kDefaultPort, ""},
+      {{{"--log-level", "loud"}}, Serving::kDefaultPort, "--log-level takes error, info or debug, not loud"},
   };
   for (const Case& c : cases) {
     Serving serving;
@@ -148,6 +153,18 @@ TEST_F(RunTest, AListenOptionThatNamesNoAddressOrNoPortIsMisuseThatSaysWhy) {
     // It used to answer the bare usage text, which does not say what was wrong.
     EXPECT_EQ(ran.output.rfind("quarry-server: --listen " + std::string(listen), 0), 0u) << ran.output;
   }
+}
+
+TEST_F(RunTest, ALimitOfOpenFilesBelowTheThreadsLowersThemAndSaysSo) {
+  // The limit used to be raised as far as it went and its result thrown
+  // away: connections past it failed later without a word.
+  RunningServer server(mFolder, {"--threads", "2048"}, RunningServer::kSignalAtStop, 512);
+  ASSERT_NE(server.GetPort(), 0) << server.GetLog();
+  EXPECT_NE(server.GetLog().find("the limit of open files is 512: serving 256 connections at once, not 2048"),
+            std::string::npos)
+      << server.GetLog();
+  Client client(server.GetPort(), GetCertificate());
+  EXPECT_FALSE(client.SignIn(kAdmin, kAdminPassword).empty()) << server.GetLog();
 }
 
 TEST_F(RunTest, ASignalEndsTheServerWheneverItComesAndItsPortFileGoesWithIt) {

@@ -9,6 +9,7 @@
 #include "framework/testing/RunTool.h"
 #include "services/quarry/server/Protocol.h"
 #include "services/quarry/server/WriteLog.h"
+#include "services/quarry/server/tests/RequestBodies.h"
 
 #include <httplib.h>
 #include <openssl/ssl.h>
@@ -22,6 +23,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,8 +101,9 @@ class RunningServer {
   /// the moment its port file appears.
   enum SignalAt { kSignalAtStop, kSignalAtStart, kSignalAtPortFile };
 
+  /// files, when not 0, is the limit of files it may open (its hard limit too).
   RunningServer(const std::filesystem::path& folder, std::vector<std::string> options = {},
-                SignalAt signal = kSignalAtStop)
+                SignalAt signal = kSignalAtStop, rlim_t files = 0)
       : mFolder(folder) {
     const std::filesystem::path portFile = folder / "port";
     std::filesystem::remove(portFile);
@@ -117,6 +120,8 @@ class RunningServer {
       // It dies with the test even when the test is killed.
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (getppid() != parent) _exit(127);
+      const rlimit limit{files, files};
+      if (files != 0 && setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(127);
       const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
       if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(out, STDERR_FILENO) < 0) _exit(127);
       execv(argv[0], argv.data());
@@ -166,6 +171,29 @@ class RunningServer {
   pid_t GetPid() const noexcept { return mPid; }
   std::filesystem::path GetLogPath() const { return mFolder / "server.log"; }
   std::string GetLog() const { return ReadText(GetLogPath()); }
+  /// Waits until the log is as wanted: false when a minute passed without it.
+  template <typename Wanted>
+  bool WaitForLog(Wanted wanted) const {
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!wanted(GetLog())) {
+      if (std::chrono::steady_clock::now() > guard) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+  /// Waits until the log's summaries have counted events of what, at least so many.
+  bool WaitForCount(const std::string& what, std::size_t count) const {
+    return WaitForLog([&](const std::string& log) { return SummedCount(log, what) >= count; });
+  }
+  /// The events of what the summary lines of log count together: those of
+  /// "<what>: <count> in <interval> s, from <addresses>".
+  static std::size_t SummedCount(const std::string& log, const std::string& what) {
+    std::size_t sum = 0;
+    const std::string start = " quarry-server: " + what + ": ";
+    for (std::size_t at = log.find(start); at != std::string::npos; at = log.find(start, at + 1))
+      sum += std::stoul(log.substr(at + start.size()));
+    return sum;
+  }
 
  private:
   void Send(int signal) {
@@ -252,63 +280,6 @@ inline Reply ParseReply(const std::string& body) {
   return reply;
 }
 
-inline std::string Le32(std::uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
-inline std::string ToString(const std::basic_string<unsigned char>& bytes) {
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-/// A POST body: the envelope with token and chunks.
-inline std::string Envelope(const std::string& token,
-                            const std::vector<std::pair<std::uint32_t, std::string>>& chunks) {
-  std::vector<Chunk> written;
-  for (const auto& [key, bytes] : chunks) written.push_back(Chunk{key, AsBytes(bytes)});
-  return ToString(WriteEnvelope(AsBytes(token), written));
-}
-
-/// A store batch of space: requests numbered from 1 in order.
-inline std::string BatchBody(const std::string& token, const std::string& space,
-                             const std::vector<std::pair<std::uint32_t, std::string>>& requests) {
-  Writer header;
-  header.Append(kProtocolVersion);
-  header.Text(space);
-  header.Text("");
-  std::vector<std::pair<std::uint32_t, std::string>> chunks{{kApiHeader, ToString(header.Get())}};
-  std::uint32_t number = 0;
-  for (const auto& request : requests) {
-    chunks.emplace_back(kClientMarker, Le32(++number));
-    chunks.push_back(request);
-  }
-  return Envelope(token, chunks);
-}
-
-/// Text fields packed as a record, as the service client packs its requests' records.
-inline std::string PackedFields(const std::vector<std::pair<std::uint32_t, std::string>>& fields) {
-  using Setter = Vantor::Data::Detail::Setter<Vantor::Array<unsigned char>>;
-  Vantor::Data::Dynamic record;
-  for (const auto& [key, text] : fields) {
-    Vantor::Array<unsigned char> bytes;
-    for (const char c : text) bytes.Append(static_cast<unsigned char>(c));
-    Setter::Set(record, Vantor::Key32(key), bytes);
-  }
-  Vantor::Array<unsigned char> packed;
-  Vantor::File::ibinary.OnPack(record, packed);
-  return std::string(reinterpret_cast<const char*>(packed.GetData()), packed.GetSize());
-}
-
-/// The sign-in chunk's credentials.
-inline std::string Credentials(const std::string& email, const std::string& password) {
-  return PackedFields({{kUserName, email}, {kPassword, password}});
-}
-
-/// A custom call's POST body: command over its text fields, in the envelope with token.
-inline std::string CustomCall(const std::string& token, std::uint32_t command,
-                              const std::vector<std::pair<std::uint32_t, std::string>>& fields) {
-  Writer custom;
-  custom.U32(0);
-  custom.U32(command);
-  return Envelope(token, {{kCustom, ToString(custom.Get()) + PackedFields(fields)}});
-}
-
 /// A client of the server at port with certificate trusted, its connection
 /// kept alive. It asks for the server by the name host, whose certificate
 /// must name it, and reaches it at 127.0.0.1 without looking the name up:
@@ -391,6 +362,15 @@ class RawClient {
     if (!Send("POST /quarry/api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: " +
               std::to_string(body.size()) + "\r\n\r\n" + body))
       return Reply{};
+    const std::string answer = ReadToEnd();
+    const std::size_t bodyAt = answer.find("\r\n\r\n");
+    if (answer.rfind("HTTP/1.1 200", 0) != 0 || bodyAt == std::string::npos) return Reply{};
+    return ParseReply(answer.substr(bodyAt + 4));
+  }
+
+  /// What the server sends until it closes the connection; empty when a
+  /// minute passes without a byte.
+  std::string ReadToEnd() {
     std::string answer;
     char buffer[4096];
     for (;;) {
@@ -400,19 +380,25 @@ class RawClient {
         continue;
       }
       const int error = SSL_get_error(mSsl, read);
-      if (error != SSL_ERROR_WANT_READ) break;
+      if (error != SSL_ERROR_WANT_READ) return answer;
       pollfd watched{mSocket, POLLIN, 0};
-      if (poll(&watched, 1, 60000) == 0) return Reply{};
+      if (poll(&watched, 1, 60000) == 0) return std::string();
     }
-    const std::size_t bodyAt = answer.find("\r\n\r\n");
-    if (answer.rfind("HTTP/1.1 200", 0) != 0 || bodyAt == std::string::npos) return Reply{};
-    return ParseReply(answer.substr(bodyAt + 4));
   }
-
   /// Whether it got through its handshake (or, without one, connected).
   bool IsConnected() const noexcept { return mConnected; }
+  /// Sends text whole, waiting while the server's side is full: false when the connection failed.
   bool Send(const std::string& text) {
-    return mSsl && SSL_write(mSsl, text.data(), static_cast<int>(text.size())) == static_cast<int>(text.size());
+    if (!mSsl) return false;
+    for (;;) {
+      // Retried with the same arguments, as TLS asks, until all of it went out at once.
+      const int wrote = SSL_write(mSsl, text.data(), static_cast<int>(text.size()));
+      if (wrote == static_cast<int>(text.size())) return true;
+      const int error = SSL_get_error(mSsl, wrote);
+      if (error != SSL_ERROR_WANT_WRITE && error != SSL_ERROR_WANT_READ) return false;
+      pollfd watched{mSocket, static_cast<short>(error == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN), 0};
+      if (poll(&watched, 1, 60000) == 0) return false;
+    }
   }
   /// Whether the server has let the connection go, looked at for up to
   /// wait: closed it, or answered the request it never finished (an error).
@@ -454,101 +440,6 @@ class RawClientContext {
  private:
   SSL_CTX* mContext;
 };
-
-/// The keys of the cloud database commands the tests send.
-inline constexpr std::uint32_t kSynchronise = 0xD4108B9Au;
-inline constexpr std::uint32_t kSetSchema = 0x96A81BC2u;
-inline constexpr std::uint32_t kWrite = 0x0E65A530u;
-inline constexpr std::uint32_t kGetChunks = 0xFBE20731u;
-inline constexpr std::uint32_t kCompact = 0x341DA4ECu;
-inline constexpr std::uint32_t kCompileCaches = 0x6E6016F5u;
-inline constexpr std::uint32_t kDrive = 0x0D0DD3DFu;
-inline constexpr std::uint32_t kMetaData = 0x881F19A6u;
-
-/// Appends an action's fields: their count, then each key, size and value.
-inline void AppendFields(Writer& payload, const std::vector<std::pair<std::uint32_t, std::string>>& fields) {
-  payload.U8(static_cast<std::uint8_t>(fields.size()));
-  for (const auto& [key, value] : fields) {
-    payload.U32(key);
-    payload.U32(static_cast<std::uint32_t>(value.size()));
-    payload.Append(std::string_view(value));
-  }
-}
-
-/// A Write payload adding one record of fields.
-inline std::string AddRecord(std::uint32_t repository,
-                             const std::vector<std::pair<std::uint32_t, std::string>>& fields) {
-  Writer payload;
-  payload.U32(repository);
-  payload.U8(kAdd);
-  AppendFields(payload, fields);
-  return ToString(payload.Get());
-}
-
-/// A Write payload changing record's fields.
-inline std::string ChangeRecord(std::uint32_t repository, std::uint32_t record,
-                                const std::vector<std::pair<std::uint32_t, std::string>>& fields) {
-  Writer payload;
-  payload.U32(repository);
-  payload.U8(kChange);
-  payload.U32(record);
-  AppendFields(payload, fields);
-  return ToString(payload.Get());
-}
-
-/// A GetChunks payload for keys of records.
-inline std::string GetChunksOf(std::uint32_t repository, const std::vector<std::uint32_t>& keys,
-                               const std::vector<std::uint32_t>& records) {
-  Writer payload;
-  payload.U32(repository);
-  payload.U32(static_cast<std::uint32_t>(keys.size()));
-  for (const std::uint32_t key : keys) payload.U32(key);
-  payload.U32(static_cast<std::uint32_t>(records.size() * 4));
-  for (const std::uint32_t record : records) payload.U32(record);
-  return ToString(payload.Get());
-}
-
-/// The values of a GetChunks answer: per record, per key, the bytes (empty for none).
-inline std::vector<std::vector<std::string>> ChunkValues(const std::string& answer) {
-  std::vector<std::vector<std::string>> records;
-  Reader reader(AsBytes(answer));
-  std::uint32_t count = 0;
-  if (!reader.U32(count)) return records;
-  for (std::uint32_t i = 0, key = 0; i < count; ++i) reader.U32(key);
-  for (std::uint32_t id = 0; reader.U32(id);) {
-    std::vector<std::string>& values = records.emplace_back();
-    for (std::uint32_t i = 0; i < count; ++i) {
-      std::uint32_t size = 0;
-      Bytes bytes;
-      if (!reader.U32(size) || !reader.Take(size, bytes)) return {};
-      values.emplace_back(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
-  }
-  return records;
-}
-
-/// A Synchronise payload from revision 0 for keys.
-inline std::string SynchroniseFrom0(std::uint32_t repository, const std::vector<std::uint32_t>& keys) {
-  Writer payload;
-  payload.U32(repository);
-  payload.U32(0);
-  payload.U32(0);
-  payload.U32(static_cast<std::uint32_t>(keys.size()));
-  for (const std::uint32_t key : keys) payload.U32(key);
-  return ToString(payload.Get());
-}
-
-/// A Drive payload: repository, sub-command, folder, name, then extra.
-inline std::string DrivePayload(std::uint32_t repository, std::uint32_t command, const std::string& folder,
-                                const std::string& name, const std::string& extra = "") {
-  Writer payload;
-  payload.U32(repository);
-  payload.U32(command);
-  payload.Text(folder);
-  payload.Text(name);
-  payload.Append(std::string_view(extra));
-  return ToString(payload.Get());
-}
 
 /// The core and file libraries the protocol's packing needs.
 class ServerTest : public ::testing::Test {

@@ -1,3 +1,4 @@
+#include "services/quarry/server/Connections.h"
 #include "services/quarry/server/tests/ServerFolderTesting.h"
 
 #include <chrono>
@@ -43,7 +44,7 @@ TEST_F(SlowClientsTest, ManySlowConnectionsLeaveAThreadForANormalClient) {
 }
 
 TEST_F(SlowClientsTest, AConnectionTooSlowIsCutAtItsDeadline) {
-  RunningServer server(mFolder, {"--deadline", "1"});
+  RunningServer server(mFolder, {"--deadline", "1", "--log-interval", "1"});
   ASSERT_NE(server.GetPort(), 0) << server.GetLog();
   struct Case {
     const char* what;
@@ -69,14 +70,18 @@ TEST_F(SlowClientsTest, AConnectionTooSlowIsCutAtItsDeadline) {
       if (c.handshake && !slow.Send("x")) break;
     }
   }
-  EXPECT_NE(server.GetLog().find("1 connection cut, too slow: from 127.0.0.2"), std::string::npos) << server.GetLog();
+  // The header and the handshake too slow, the body below its rate.
+  EXPECT_TRUE(server.WaitForCount(std::string(Connections::kCutSlow), 2)) << server.GetLog();
+  EXPECT_TRUE(server.WaitForCount(std::string(Connections::kCutSlowBody), 1)) << server.GetLog();
+  EXPECT_NE(server.GetLog().find("s, from 127.0.0.2\n"), std::string::npos) << server.GetLog();
   Client client(server.GetPort(), GetCertificate());
   EXPECT_FALSE(client.SignIn(kAdmin, kAdminPassword).empty()) << "a client in time is served";
 }
 
 TEST_F(SlowClientsTest, AnAddressHoldsItsLimitOfConnectionsAndTheOthersAreServed) {
   constexpr unsigned int kLimit = 4;
-  RunningServer server(mFolder, {"--connections-per-address", std::to_string(kLimit), "--deadline", "600"});
+  RunningServer server(
+      mFolder, {"--connections-per-address", std::to_string(kLimit), "--deadline", "600", "--log-interval", "1"});
   ASSERT_NE(server.GetPort(), 0) << server.GetLog();
   std::vector<std::unique_ptr<RawClient>> held;
   for (unsigned int i = 0; i < kLimit; ++i) {
@@ -89,8 +94,8 @@ TEST_F(SlowClientsTest, AnAddressHoldsItsLimitOfConnectionsAndTheOthersAreServed
   EXPECT_TRUE(elsewhere.IsConnected()) << "another address has a limit of its own";
   Client client(server.GetPort(), GetCertificate());
   EXPECT_FALSE(client.SignIn(kAdmin, kAdminPassword).empty());
-  EXPECT_NE(server.GetLog().find("connections from 127.0.0.2 refused: it has 4 open"), std::string::npos)
-      << server.GetLog();
+  EXPECT_TRUE(server.WaitForCount(std::string(Connections::kRefusedAddress), 1)) << server.GetLog();
+  EXPECT_NE(server.GetLog().find(" s, from 127.0.0.2\n"), std::string::npos) << server.GetLog();
   // A connection that ends gives its place back, once the server has seen it end.
   held.pop_back();
   const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -173,7 +173,7 @@ class Server:
     """quarry-server in a folder of its own made by its init, the repository Nimbus/010c0b0a written by the
     administrator and read by all, served on 127.0.0.1 at a free port. close() ends it."""
 
-    def __init__(self, program, threads=None):
+    def __init__(self, program, threads=None, log_level=None):
         self.folder = tempfile.mkdtemp(prefix="kerf-quarry-load-")
         self.program = program
         served = os.path.join(self.folder, "server")
@@ -188,6 +188,7 @@ class Server:
         self.log = open(os.path.join(self.folder, "server.log"), "w+")
         # Every client comes from 127.0.0.1: more than one address holds unless told.
         options = ["--connections-per-address", "1024"] + (["--threads", str(threads)] if threads else [])
+        options += ["--log-level", log_level] if log_level else []
         self.process = subprocess.Popen([program, "run", served, "--port-file", port_file] + options,
                                         stdout=self.log, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 30
@@ -449,10 +450,10 @@ def percentile(values, share):
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))] if ordered else float("nan")
 
 
-def load(program, clients, seconds, threads, processes, slow=0):
+def load(program, clients, seconds, threads, processes, slow=0, log_level=None):
     """Runs the load, its clients shared out over processes (Python runs one thread of a process at a time), with
     slow connections besides; (the report's lines, the faults)."""
-    server = Server(program, threads)
+    server = Server(program, threads, log_level)
     crowd = None
     try:
         if slow:
@@ -487,6 +488,9 @@ def load(program, clients, seconds, threads, processes, slow=0):
         lines.append("writes %d, every one read back as written" % sum(user.written for user in users)
                      if not faults else "faults: %d" % len(faults))
         lines.append("the write-ahead log at most %.1f MB" % (largest_log / 1e6))
+        said = server.said()
+        lines.append("the server's log: %d lines, %d bytes (%.1f MB an hour at this rate)"
+                     % (said.count("\n"), len(said.encode()), len(said.encode()) * 3600 / seconds / 1e6))
         if slow:
             lines.append("%d slow connections besides, cut %d times" % (slow, cuts))
         return lines, faults
@@ -513,9 +517,10 @@ if __name__ == "__main__":
         parser.add_argument("--threads", type=int, help="the server's connections at once (its own limit unless told)")
         parser.add_argument("--processes", type=int, default=16, help="the processes the clients run in")
         parser.add_argument("--slow", type=int, default=0, help="slow connections besides")
+        parser.add_argument("--log-level", help="the server's log level (its own default unless told)")
         options = parser.parse_args()
         report, faults = load(options.server, options.clients, options.seconds, options.threads, options.processes,
-                              options.slow)
+                              options.slow, options.log_level)
         print("\n".join(report))
         for fault in faults[:20]:
             print(fault)
