@@ -44,7 +44,7 @@ done
 set -- $folders
 case $mode in
   replay) if grep -qs boom "$1"/*; then echo "==1==ERROR: AddressSanitizer"; exit 1; fi ;;
-  merge) into=$1; shift; for folder; do cp -n "$folder"/* "$into"/ 2>/dev/null; done ;;
+  merge) into=$1; shift; for folder; do cp -n "$folder"/* "$into"/ 2>/dev/null || :; done ;;
   run)
     echo found >"$1/new-input"
     echo "#2 INITED cov: 10 ft: 10 corp: 1/1b exec/s: 0 rss: 30Mb"
