@@ -8,9 +8,9 @@ namespace Vantor::Testing {
 /// run by a test script, a child of a test) keeps it rather than making its own.
 constexpr const char* kTestHomeVariable = "KERF_TEST_HOME";
 
-/// Makes an empty folder below $TMPDIR (or /tmp) and points HOME, the XDG folders and the desktop and
-/// documents folders into it, unsetting the KERF_FOLDER_* overrides a developer's shell may carry, so
-/// that nothing a test does reaches the user's own folders. Returns the folder, empty (said on stderr)
+/// Makes an empty folder below $TMPDIR (or /tmp), points HOME at it and unsets the XDG and KERF_FOLDER_*
+/// variables a developer's shell may carry, so that every folder of the user's lies below it and nothing
+/// a test does reaches the user's own folders. Returns the folder, empty (said on stderr)
 /// when it could not be made.
 std::string MakePrivateHome();
 

@@ -11,25 +11,13 @@
 namespace Vantor::Testing {
 namespace {
 
-/// The folders the platform layer would take from the user's environment, each set below the home.
-struct Redirect {
-  const char* variable;
-  const char* below;
-};
-constexpr Redirect kRedirects[] = {
-    {"HOME", ""},
-    {"XDG_CONFIG_HOME", "/.config"},
-    {"XDG_DATA_HOME", "/.local/share"},
-    {"XDG_CACHE_HOME", "/.cache"},
-    {"XDG_STATE_HOME", "/.local/state"},
-    {"XDG_DESKTOP_DIR", "/Desktop"},
-    {"XDG_DOCUMENTS_DIR", "/Documents"},
-};
-
-/// Overrides of the application's folders; a test that wants one sets it itself.
+/// The folders a user's environment may place outside the home, and the application's overrides of
+/// them: unset, each folder lies where its default puts it below the home, also for a test that moves
+/// HOME to a folder of its own. A test that wants one sets it itself.
 constexpr const char* kOverrides[] = {
-    "KERF_FOLDER_CACHES",      "KERF_FOLDER_DESKTOP",   "KERF_FOLDER_APPLICATION",
-    "KERF_FOLDER_SHARED_DATA", "KERF_FOLDER_USER_DATA", "KERF_FOLDER_DOCUMENTS",
+    "XDG_CONFIG_HOME",         "XDG_DATA_HOME",         "XDG_CACHE_HOME",        "XDG_STATE_HOME",
+    "XDG_DESKTOP_DIR",         "XDG_DOCUMENTS_DIR",     "KERF_FOLDER_CACHES",    "KERF_FOLDER_DESKTOP",
+    "KERF_FOLDER_APPLICATION", "KERF_FOLDER_SHARED_DATA", "KERF_FOLDER_USER_DATA", "KERF_FOLDER_DOCUMENTS",
 };
 
 int RemoveEntry(const char* path, const struct stat*, int, FTW*) { return remove(path) == 0 ? 0 : -1; }
@@ -43,7 +31,7 @@ std::string MakePrivateHome() {
     std::fprintf(stderr, "private home: making %s: %s\n", folder.c_str(), std::strerror(errno));
     return {};
   }
-  for (const Redirect& redirect : kRedirects) setenv(redirect.variable, (folder + redirect.below).c_str(), 1);
+  setenv("HOME", folder.c_str(), 1);
   for (const char* variable : kOverrides) unsetenv(variable);
   setenv(kTestHomeVariable, folder.c_str(), 1);
   return folder;

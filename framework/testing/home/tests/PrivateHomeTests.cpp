@@ -34,14 +34,11 @@ TEST(PrivateHomeTest, ATestProgramRunsInAnEmptyHomeOfItsOwn) {
   EXPECT_EQ(RunTool("find '" + home + "' -mindepth 1 | wc -l"), "0\n");
 }
 
-TEST(PrivateHomeTest, EveryFolderOfTheUserPointsIntoTheHome) {
-  const std::string home = Variable("HOME");
+// Run with these set (the launcher test below), the folders would lie where they point.
+TEST(PrivateHomeTest, NoVariableKeepsAFolderOutsideTheHome) {
   for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
-                           "XDG_DESKTOP_DIR", "XDG_DOCUMENTS_DIR"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(Variable(name).rfind(home + "/", 0), 0u) << Variable(name);
-  }
-  for (const char* name : {"KERF_FOLDER_USER_DATA", "KERF_FOLDER_CACHES", "KERF_FOLDER_DOCUMENTS"})
+                           "XDG_DESKTOP_DIR", "XDG_DOCUMENTS_DIR", "KERF_FOLDER_USER_DATA", "KERF_FOLDER_CACHES",
+                           "KERF_FOLDER_DOCUMENTS"})
     EXPECT_EQ(std::getenv(name), nullptr) << name;
 }
 
@@ -68,13 +65,13 @@ TEST(PrivateHomeTest, AForkedChildsExitLeavesTheHome) {
 
 TEST(PrivateHomeTest, TheLauncherGivesItsCommandAHomeItRemovesAfter) {
   // The launcher started outside any test home: the variable unset for its command line alone.
-  const std::string script = "echo $HOME; touch $HOME/written; exit 3";
+  const std::string script = "echo $HOME; touch $HOME/written; echo ${XDG_DATA_HOME-unset}; exit 3";
   int status = -1;
-  const std::string printed =
-      CommandOutput("env -u " + std::string(kTestHomeVariable) + " " KERF_WITH_HOME " sh -c '" + script + "'",
-                    &status);
-  ASSERT_FALSE(printed.empty());
-  const std::string home = printed.substr(0, printed.size() - 1);
+  const std::string printed = CommandOutput("env -u " + std::string(kTestHomeVariable) +
+                                                " XDG_DATA_HOME=/elsewhere " KERF_WITH_HOME " sh -c '" + script + "'",
+                                            &status);
+  ASSERT_EQ(printed.substr(printed.size() - 6), "unset\n");
+  const std::string home = printed.substr(0, printed.find('\n'));
   EXPECT_NE(home, Variable("HOME"));
   EXPECT_EQ(status, 3);
   EXPECT_FALSE(Exists(home));
