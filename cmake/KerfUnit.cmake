@@ -242,7 +242,7 @@ endfunction()
 
 # kerf_unit_tests(<unit> <sources...>)
 # One GoogleTest binary per unit, registered with CTest; its tests carry the unit's name as their label.
-# The tests of a source that talks to an X server start on a virtual X server of their own
+# Each test process starts in a home folder of its own (framework/testing/home). The tests of a source that talks to an X server start on a virtual X server of their own
 # (framework/testing/display); those that may fail only under load carry the label "stress" too.
 function(kerf_unit_tests unit)
   if(NOT KERF_TESTS)
@@ -252,7 +252,10 @@ function(kerf_unit_tests unit)
   # A test source's optimisation costs most of the build's time and saves little of the run's, which is
   # spent in the units' code; nor is a test source ever part of a fuzz target.
   target_compile_options(${unit}_tests PRIVATE -O0 $<$<BOOL:${KERF_FUZZ}>:-fno-sanitize=fuzzer-no-link>)
-  target_link_libraries(${unit}_tests PRIVATE ${unit} GTest::gtest GTest::gtest_main vantor_display_testing)
+  target_link_libraries(${unit}_tests PRIVATE ${unit} GTest::gtest GTest::gtest_main vantor_display_testing
+                        vantor_home_testing)
+  # The home of the program's own (framework/testing/home), made before main.
+  target_link_options(${unit}_tests PRIVATE "LINKER:--undefined=kerf_private_home")
   gtest_discover_tests(${unit}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS ${unit})
   set(x_suites "")
   set(stressed_suites "")
@@ -358,8 +361,8 @@ endif()
 # kerf_python_tests(<prefix> <script> [INTERPRETER <python>] [ENVIRONMENT <NAME=value>...]
 #                   [RESOURCE_LOCK <lock> <regex>])
 # One CTest test <prefix><Class>.<Case> per method "def test<Case>" of a class of a Python unittest
-# script, run by the interpreter found at configure time unless another is named, on a virtual X
-# server of its own when the script talks to one (KERF_TALKS_X). The tests whose
+# script, run by the interpreter found at configure time unless another is named, in a home folder of
+# its own and on a virtual X server of its own when the script talks to one (KERF_TALKS_X). The tests whose
 # <Class>.<Case> matches the regex hold the CTest resource lock: no two tests holding it run at once.
 function(kerf_python_tests prefix script)
   if(NOT KERF_TESTS)
@@ -378,13 +381,14 @@ function(kerf_python_tests prefix script)
     set(PYTHON_INTERPRETER Python3::Interpreter)
   endif()
   _kerf_scan_test_file("${script}" talks_x stressed)
-  set(launcher "")
+  # Each case runs in a home folder of its own, and on a virtual X server of its own where it talks to one.
+  set(launcher $<TARGET_FILE:kerf_with_home>)
   if(talks_x)
-    set(launcher $<TARGET_FILE:kerf_with_display>)
-    # Only a command's first word is taken for a target's name.
-    if(TARGET ${PYTHON_INTERPRETER})
-      set(PYTHON_INTERPRETER $<TARGET_FILE:${PYTHON_INTERPRETER}>)
-    endif()
+    list(APPEND launcher $<TARGET_FILE:kerf_with_display>)
+  endif()
+  # Only a command's first word is taken for a target's name.
+  if(TARGET ${PYTHON_INTERPRETER})
+    set(PYTHON_INTERPRETER $<TARGET_FILE:${PYTHON_INTERPRETER}>)
   endif()
   file(STRINGS "${script}" cases REGEX "^class |^    def test")
   foreach(line IN LISTS cases)

@@ -60,6 +60,7 @@ kerf_layer(hosts/vst                     kerf_vst                  14     plugin
 kerf_layer(hosts/audiounit               kerf_au                   14     plugin_host)
 kerf_layer(product/app                   kerf_product              23     kerf_editor vantor_standalone kerf_vst kerf_au kerf_resources glx_opengl documentation)
 kerf_layer(framework/testing/display     vantor_display_testing    tests)
+kerf_layer(framework/testing/home        vantor_home_testing       tests)
 kerf_layer(framework/testing             vantor_testing            tests  vantor_file)
 kerf_layer(framework/testing/host        vantor_host_testing       tests  vantor_standalone)
 kerf_layer(framework/testing/picture     vantor_picture_testing    tests  glx_opengl)

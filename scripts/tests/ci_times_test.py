@@ -75,7 +75,7 @@ class Run(Scratch):
         self.assertTrue(report[4].endswith("FAILED at second"), report[4])
 
 
-STAGES = ["setup", "layers", "test build", "fuzzing", "tests", "tsan build", "tsan tests"]
+STAGES = ["setup", "layers", "test build", "fuzzing", "tests", "tsan build", "tsan tests", "home check"]
 
 
 class TestScript(Scratch):
@@ -84,18 +84,22 @@ class TestScript(Scratch):
     def setUp(self):
         super().setUp()
         self.tree = os.path.join(self.folder, "tree")
-        for name in ("test", "ci-times"):
+        for name in ("test", "ci-times", "check-home"):
             write(os.path.join(self.tree, "scripts", name), open(os.path.join(ROOT, "scripts", name)).read(), True)
         self.bin = os.path.join(self.folder, "bin")
         write(os.path.join(self.bin, "cmake"), "#!/bin/sh\nexit 0\n", True)
 
-    def run_test(self, setup=0, fuzz=0, ctest=0):
+    def run_test(self, setup=0, fuzz=0, ctest=0, written=""):
+        """Runs scripts/test; its ctest stub writes the file written (a path below $HOME) when given."""
         write(os.path.join(self.tree, "scripts", "setup"), f"#!/bin/sh\nexit {setup}\n", True)
         for check in ("check-layers", "check-sanitizer-use"):
             write(os.path.join(self.tree, "scripts", check), "#!/bin/sh\nexit 0\n", True)
         write(os.path.join(self.tree, "scripts", "fuzz"), f"#!/bin/sh\nexit {fuzz}\n", True)
         write(os.path.join(self.bin, "ctest"),
-              f"#!/bin/sh\necho \"${{DISPLAY-none}}\" >>{self.folder}/displays\nexit {ctest}\n", True)
+              f"#!/bin/sh\necho \"${{DISPLAY-none}}\" >>{self.folder}/displays\n"
+              f"echo \"$HOME\" >>{self.folder}/homes\n"
+              + (f"mkdir -p \"$(dirname \"$HOME/{written}\")\" && touch \"$HOME/{written}\"\n" if written else "")
+              + f"exit {ctest}\n", True)
         environment = dict(os.environ, PATH=self.bin + os.pathsep + os.environ["PATH"], DISPLAY=":none")
         run = subprocess.run(["bash", os.path.join(self.tree, "scripts", "test")], capture_output=True, text=True,
                              env=environment)
@@ -122,6 +126,19 @@ class TestScript(Scratch):
         self.run_test()
         with open(os.path.join(self.folder, "displays"), encoding="utf-8") as file:
             self.assertEqual(file.read(), "none\nnone\n")
+
+    def testTheTestsRunInAHomeOfTheirOwnThatTheLastStageChecks(self):
+        status, stages = self.run_test(written=".local/share/Orvane/Kerf/prefs")
+        self.assertEqual(status, 1)
+        self.assertEqual(stages["tests"], "ok")
+        self.assertEqual(stages["home check"], "FAILED (exit 1)")
+        with open(os.path.join(self.folder, "homes"), encoding="utf-8") as file:
+            homes = file.read().split()
+        self.assertEqual(len(set(homes)), 1)
+        self.assertNotEqual(homes[0], os.environ.get("HOME"))
+        self.assertFalse(os.path.exists(homes[0]))
+        clean, stages = self.run_test()
+        self.assertEqual((clean, stages["home check"]), (0, "ok"))
 
     def testAFailedSetupStopsTheRunAndIsReported(self):
         status, stages = self.run_test(setup=4)

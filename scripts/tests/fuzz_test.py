@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """scripts/fuzz: a fixed budget goes to the targets that still find new inputs, every target writes its
-files on a tmpfs, and a target that crashes fails the run with its input. The targets are played by stubs
-that print what libFuzzer prints and write down how they were run."""
+files on a tmpfs, and a target that crashes fails the run with its input; seeds are replayed and a long
+run's finds merged into a corpus. The targets are played by stubs that print what libFuzzer prints and write
+down how they were run."""
 
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -29,6 +31,28 @@ echo "#42 DONE   cov: 12 ft: 12 corp: 3/3b lim: 4 exec/s: 42 rss: 30Mb"
 echo "stat::number_of_executed_units: 42"
 """
 
+# A libFuzzer target for the seeds: logs its arguments; with -runs=0 runs each seed of its corpus once and
+# crashes on one that holds "boom"; with -merge=1 copies into the first folder the inputs of the others it
+# lacks (libFuzzer adds only those that reach new code); otherwise a run that finds one new input.
+SEEDS_TARGET = """#!/bin/sh
+echo "$(basename "$0") $*" >>"$LOG"
+mode=run
+folders=
+for argument; do
+  case $argument in -runs=0) mode=replay;; -merge=1) mode=merge;; -*) ;; *) folders="$folders $argument";; esac
+done
+set -- $folders
+case $mode in
+  replay) if grep -qs boom "$1"/*; then echo "==1==ERROR: AddressSanitizer"; exit 1; fi ;;
+  merge) into=$1; shift; for folder; do cp -n "$folder"/* "$into"/ 2>/dev/null || :; done ;;
+  run)
+    echo found >"$1/new-input"
+    echo "#2 INITED cov: 10 ft: 10 corp: 1/1b exec/s: 0 rss: 30Mb"
+    echo "#10 DONE   cov: 12 ft: 12 corp: 3/3b lim: 4 exec/s: 42 rss: 30Mb"
+    echo "stat::number_of_executed_units: 10" ;;
+esac
+"""
+
 
 class Fuzz(unittest.TestCase):
     def setUp(self):
@@ -40,11 +64,23 @@ class Fuzz(unittest.TestCase):
     def target(self, name, finds=False, crashes=False, runs=4200, seeds=2):
         """A stub target that runs runs inputs a second, seeds of them its seeds, its late find (with finds) at
         five sevenths of them."""
-        path = os.path.join(self.folder, name)
         text = TARGET.replace('[ -n "$FINDS" ]', "true" if finds else "false")
         text = text.replace('[ -n "$CRASH" ]', "true" if crashes else "false")
         text = text.replace("#42 DONE", f"#{runs} DONE").replace("#30 NEW", f"#{runs * 5 // 7} NEW")
         text = text.replace("#2 INITED", f"#{seeds} INITED").replace("#3 NEW", f"#{seeds + 1} NEW")
+        return self.stub(name, text)
+
+    def seeds_target(self, name, seeds):
+        """A stub target for the seeds whose corpus holds the files seeds names, with their texts; its corpus."""
+        corpus = self.stub(name, SEEDS_TARGET)
+        for seed, text in seeds.items():
+            with open(os.path.join(corpus, seed), "w", encoding="utf-8") as file:
+                file.write(text)
+        return corpus
+
+    def stub(self, name, text):
+        """Lists a target played by the script text; its corpus folder."""
+        path = os.path.join(self.folder, name)
         with open(path, "w", encoding="utf-8") as file:
             file.write(text)
         os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
@@ -52,6 +88,7 @@ class Fuzz(unittest.TestCase):
         os.makedirs(corpus)
         with open(self.targets, "a", encoding="utf-8") as file:
             file.write(f"{name} {path} {corpus}\n")
+        return corpus
 
     def fuzz(self, *arguments):
         environment = dict(os.environ, KERF_FUZZ_TARGETS=self.targets, LOG=self.log)
@@ -122,6 +159,53 @@ class Fuzz(unittest.TestCase):
             scratches = {os.path.dirname(line.strip()) for line in file}
         self.assertEqual(len(scratches), 1)
         self.assertFalse(os.path.exists(scratches.pop()))
+
+    def testReplayRunsEverySeedOnceAndNamesTheTargetWhoseSeedBreaksIt(self):
+        self.seeds_target("fine", {"a": "ok", "b": "ok"})
+        self.seeds_target("breaks", {"a": "boom"})
+        run = self.fuzz("--replay")
+        self.assertEqual(run.returncode, 1)
+        self.assertIn("fuzz: fine: 2 seeds replayed", run.stdout)
+        self.assertIn("fuzz: breaks FAILED on its seeds", run.stderr)
+        with open(self.log, encoding="utf-8") as file:
+            self.assertTrue(all("-runs=0" in line.split() for line in file))
+        alone = self.fuzz("--replay", "fine")
+        self.assertEqual(alone.returncode, 0, alone.stderr)
+        self.assertEqual(self.fuzz("--replay", "missing").returncode, 1)
+
+    def testAddMergesFoundInputsIntoTheCorpusAndSaysHowMany(self):
+        corpus = self.seeds_target("grows", {"a": "seed"})
+        found = os.path.join(self.folder, "found")
+        os.makedirs(found)
+        for name in ("a", "new"):
+            with open(os.path.join(found, name), "w", encoding="utf-8") as file:
+                file.write("found")
+        run = self.fuzz("--add", "grows", found)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertIn(f"fuzz: grows: 1 inputs added to {corpus}", run.stdout)
+        self.assertEqual(sorted(os.listdir(corpus)), ["a", "new"])
+
+    def testGrowMergesWhatItsLongRunFoundIntoTheCorpus(self):
+        corpus = self.seeds_target("grows", {"a": "seed"})
+        run = self.fuzz("--grow", "grows", "7")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertIn("-max_total_time=7", open(self.log, encoding="utf-8").read())
+        self.assertEqual(sorted(os.listdir(corpus)), ["a", "new-input"])
+
+    def testTheSeedCommandsOfTheTestingGuideRunAsWritten(self):
+        with open(os.path.join(ROOT, "docs", "testing.md"), encoding="utf-8") as file:
+            commands = [line.split("#")[0].split() for line in file
+                        if re.match(r"^ {4}scripts/fuzz --(replay|grow|add)", line)]
+        self.assertEqual(len(commands), 4)
+        found = os.path.join(self.folder, "found")
+        os.makedirs(found)
+        named = {word for command in commands for word in command[2:3]}
+        for name in sorted(named):
+            self.seeds_target(name, {"a": "seed"})
+        for command in commands:
+            with self.subTest(" ".join(command)):
+                run = self.fuzz(*[found if word == "~/found" else word for word in command[1:]])
+                self.assertEqual(run.returncode, 0, run.stderr)
 
     def testAWrongNumberIsRefused(self):
         self.target("a")

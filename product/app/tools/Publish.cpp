@@ -245,7 +245,10 @@ std::optional<std::string> SignIn(const std::string& email, const std::string& p
       Vantor::CStringView(password.data(), static_cast<unsigned int>(password.size())), [&outcome] { outcome = 1; },
       [&outcome, &why](const tether::Detail::Messages& messages) {
         outcome = 2;
-        for (const Vantor::CString& message : messages) why += (why.empty() ? "" : " ") + Narrow(message.GetView());
+        for (const Vantor::CString& message : messages) {
+          if (!why.empty()) why += ' ';
+          why += Narrow(message.GetView());
+        }
       }));
   if (!TickUntil([&outcome] { return outcome != 0; })) return std::string("the server did not answer the sign-in");
   if (outcome == 2) return "the sign-in as " + email + " failed: " + why;
