@@ -8,6 +8,7 @@
 #include "product/editor/NewestVoice.h"
 #include "product/editor/Styles.h"
 #include "product/engine/Engine.h"
+#include "product/engine/Properties.h"
 
 #include <algorithm>
 
@@ -154,11 +155,31 @@ void SliceDisplay::SetFocus(Sampler::Group& group) {
               kZoomMargin);
 }
 
+void SliceDisplay::KeepFocusAfterDrag(Sampler::Group& dragged, std::int32_t start) {
+  if (!dragged.IsPendingDeletion()) return;
+  mMergedStart = start;
+  mMergedStep = mEngine.GetNetwork().GetPosition();
+  // The map's starts ascend: the last one not past the slice's start took its range.
+  const std::int32_t now = ReadValue<std::int32_t>(dragged.GetSettings().GetProperties(), kPosition, 0);
+  Sampler::Group* holder = nullptr;
+  for (const auto& entry : mEngine.GetSlices().slices)
+    if (holder == nullptr || entry.value.start <= now) holder = entry.value.group.Get();
+  if (holder != nullptr) SetFocus(*holder);
+}
+
+void SliceDisplay::RefocusMerged() {
+  if (mMergedStep == 0 || mEngine.GetNetwork().GetPosition() >= mMergedStep) return;
+  mMergedStep = 0;
+  for (const auto& entry : mEngine.GetSlices().slices)
+    if (entry.value.start == mMergedStart) return SetFocus(*entry.value.group);
+}
+
 void SliceDisplay::PlaySlice(Sampler::Group& group) { mEngine.PlayGroup(group, 1.0f); }
 
 void SliceDisplay::ReleaseSlice(Sampler::Group& group) { mEngine.ReleaseGroup(group); }
 
 void SliceDisplay::OnUpdate() {
+  RefocusMerged();
   mSelected->Clear();
   for (const Vantor::Reference<Vantor::Object>& object : mSelection->GetSelection()) {
     if (!object->IsA<Sampler::Group>()) continue;
