@@ -6,6 +6,9 @@
 #include "product/app/tests/MainViewOnXServerTesting.h"
 #include "product/editor/Editor.h"
 #include "product/editor/ExportButton.h"
+#include "product/editor/SliceDisplay.h"
+#include "product/editor/SliceMarkers.h"
+#include "product/editor/SliceMarkersPrivate.h"
 #include "product/engine/Engine.h"
 
 #include <cstdint>
@@ -15,7 +18,7 @@
 
 // What the user's drags on the editor window do to the loop and its slices:
 // the slices dragged out and back onto the window, a loop dropped over the
-// sliced one and undone.
+// sliced one and undone, a marker dragged over its neighbour and undone.
 
 namespace Kerf::Testing {
 namespace {
@@ -72,6 +75,26 @@ class EditorDragsOnXServerTest : public MainViewOnXServerTest {
     return std::to_string(static_cast<int>(rect.x + rect.width / 2)) + " " +
            std::to_string(static_cast<int>(rect.y + rect.height / 2));
   }
+  /// The slice indices selected, and the focus's.
+  std::vector<unsigned int> Selected() {
+    std::vector<unsigned int> selected;
+    const Engine::SliceMap& map = GetEngine().GetSlices();
+    for (unsigned int i = 0; i < map.slices.GetSize(); ++i)
+      if (Page().GetSelection().IsSelected(*map.slices[i].value.group)) selected.push_back(i);
+    return selected;
+  }
+  int FocusIndex() {
+    const auto* focus = static_cast<Sampler::Group*>(Page().GetSelection().GetFocusItem());
+    const Engine::Slice* slice = focus ? GetSlice(GetEngine().GetSlices(), *focus) : nullptr;
+    return slice ? static_cast<int>(slice->order) : -1;
+  }
+  std::wstring ModeText() { return Str(GLX::GetText(Page().GetSliceModePopup(), Vantor::Key32())); }
+  /// The window x of frame on the waveform.
+  int XOf(std::int32_t frame) {
+    const GLX::AbsolutePosition abs = GLX::GetAbs(Page().GetSliceDisplay().GetMarkers());
+    return static_cast<int>(abs.position.x + frame * abs.scale.x) + 1;
+  }
+
   /// The files named name anywhere in folder.
   static std::vector<std::filesystem::path> Find(const std::string& folder, const std::string& name) {
     std::vector<std::filesystem::path> found;
@@ -123,6 +146,48 @@ TEST_F(EditorDragsOnXServerTest, ControlZAfterALoopDroppedOverTheSlicedOneBrings
   XDoTool("key ctrl+z");
   EXPECT_TRUE(FrameUntil([&] { return Now().sample == before.sample; }));
   EXPECT_EQ(Now(), before);
+}
+
+// A start dragged past the next one merges the two slices at the release.
+// The merged slice used to vanish with the selection jumping to the first
+// slice, where the undo that brought it back left it.
+TEST_F(EditorDragsOnXServerTest, AMarkerDraggedOverItsNeighbourStopsThereMergesAndUndoBringsBackItsSelection) {
+  const struct {
+    const char* mode;
+    void (*slice)(Engine&);
+  } cases[] = {
+      {"Grid", [](Engine& sliced) { sliced.Split(6, false); }},
+      {"Detect", [](Engine& sliced) { sliced.Detect(0.75f); }},
+  };
+  Engine& engine = GetEngine();
+  SliceMarkers& markers = Page().GetSliceDisplay().GetMarkers();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    c.slice(engine);
+    const std::wstring mode = Str(Wide(c.mode));
+    ASSERT_TRUE(FrameUntil([&] { return ModeText() == mode; }));
+    const std::vector<std::int32_t> before = Now().starts;
+    ASSERT_GE(before.size(), 4u);
+    Page().GetSliceDisplay().SetFocus(*engine.GetSlices().slices[2].value.group);
+    const GLX::Rect rect = GLX::GetAbsRect(markers);
+    const int y = static_cast<int>(rect.y + rect.height / 2);
+    MoveTo(XOf(before[2]), y);
+    ASSERT_EQ(markers.GetPart(), SliceMarkersPrivate::kPartStart);
+    ORV::Testing::RunTool("xdotool mousedown 1");
+    MoveTo((XOf(before[2]) + XOf(before[3])) / 2, y);
+    MoveTo(XOf(before[3]) + 10, y);
+    EXPECT_EQ(Now().starts[2], before[3] - 1) << "the marker stops at its neighbour";
+    ORV::Testing::RunTool("xdotool mouseup 1");
+    ASSERT_TRUE(FrameUntil([&] { return Now().starts.size() == before.size() - 1; })) << "the two slices merged";
+    EXPECT_EQ(FocusIndex(), 1);
+    EXPECT_EQ(Selected(), std::vector<unsigned int>{1}) << "the merged slice shows selected";
+    EXPECT_EQ(ModeText(), mode + L" *");
+    XDoTool("key ctrl+z");
+    ASSERT_TRUE(FrameUntil([&] { return Now().starts == before; }));
+    EXPECT_EQ(ModeText(), mode);
+    EXPECT_EQ(FocusIndex(), 2);
+    EXPECT_EQ(Selected(), std::vector<unsigned int>{2});
+  }
 }
 
 }  // namespace
