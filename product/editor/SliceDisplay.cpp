@@ -5,6 +5,8 @@
 #include "audio/sampler/VoiceBlockImpl.h"
 #include "framework/gui/library/EnterExit.h"
 #include "framework/gui/library/ViewPortScrolling.h"
+#include "instrument/engine/InterfaceObject.h"
+#include "instrument/engine/iDrumMap.h"
 #include "product/editor/NewestVoice.h"
 #include "product/editor/Styles.h"
 #include "product/engine/Engine.h"
@@ -159,12 +161,18 @@ void SliceDisplay::KeepFocusAfterDrag(Sampler::Group& dragged, std::int32_t star
   if (!dragged.IsPendingDeletion()) return;
   mMergedStart = start;
   mMergedStep = mEngine.GetNetwork().GetPosition();
-  // The map's starts ascend: the last one not past the slice's start took its range.
+  // The map's starts ascend: the last one not past the slice's start took its
+  // range. The map may not have heard of the removal yet.
   const std::int32_t now = ReadValue<std::int32_t>(dragged.GetSettings().GetProperties(), kPosition, 0);
   Sampler::Group* holder = nullptr;
   for (const auto& entry : mEngine.GetSlices().slices)
-    if (holder == nullptr || entry.value.start <= now) holder = entry.value.group.Get();
-  if (holder != nullptr) SetFocus(*holder);
+    if (!entry.value.group->IsPendingDeletion() && (holder == nullptr || entry.value.start <= now))
+      holder = entry.value.group.Get();
+  if (holder == nullptr) return;
+  SetFocus(*holder);
+  // The key maps are rebuilt before the page updates, and a drum-map focus on
+  // no slice would fall to the first one, and the page's focus with it.
+  Plexa::Engine::QueryInterface<Plexa::Engine::iDrumMap>(mEngine).SetFocus(Vantor::Key32(holder->GetIndex()));
 }
 
 void SliceDisplay::RefocusMerged() {
@@ -179,7 +187,6 @@ void SliceDisplay::PlaySlice(Sampler::Group& group) { mEngine.PlayGroup(group, 1
 void SliceDisplay::ReleaseSlice(Sampler::Group& group) { mEngine.ReleaseGroup(group); }
 
 void SliceDisplay::OnUpdate() {
-  RefocusMerged();
   mSelected->Clear();
   for (const Vantor::Reference<Vantor::Object>& object : mSelection->GetSelection()) {
     if (!object->IsA<Sampler::Group>()) continue;
@@ -239,6 +246,8 @@ void SliceDisplay::ApplyPresentation() {
 }
 
 void SliceDisplay::OnClock(float) {
+  // Here, not in the update pass, so that the page updates for the new focus too.
+  RefocusMerged();
   float cursor = kNoCursor;
   if (const Sampler::VoiceManager::VoiceRef* voice = NewestVoice(mEngine.GetVoiceManager())) {
     const Sampler::VoiceBlock& block = voice->GetBlock();

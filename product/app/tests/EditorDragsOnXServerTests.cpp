@@ -179,14 +179,20 @@ TEST_F(EditorDragsOnXServerTest, AMarkerDraggedOverItsNeighbourStopsThereMergesA
     EXPECT_EQ(Now().starts[2], before[3] - 1) << "the marker stops at its neighbour";
     ORV::Testing::RunTool("xdotool mouseup 1");
     ASSERT_TRUE(FrameUntil([&] { return Now().starts.size() == before.size() - 1; })) << "the two slices merged";
+    // The key maps, rebuilt at the application's next timer tick without the merged slice, used to hand
+    // the page the first slice as the focus.
+    engine.GetNetwork().Refresh();
+    for (int i = 0; i < 10; ++i) Frame();
     EXPECT_EQ(FocusIndex(), 1);
     EXPECT_EQ(Selected(), std::vector<unsigned int>{1}) << "the merged slice shows selected";
+    EXPECT_TRUE(FrameUntil([&] { return Page().GetStartRow().value.GetValue() == before[1]; })) << "its start shows";
     EXPECT_EQ(ModeText(), mode + L" *");
     XDoTool("key ctrl+z");
     ASSERT_TRUE(FrameUntil([&] { return Now().starts == before; }));
     EXPECT_EQ(ModeText(), mode);
-    EXPECT_EQ(FocusIndex(), 2);
+    EXPECT_TRUE(FrameUntil([&] { return FocusIndex() == 2; }));
     EXPECT_EQ(Selected(), std::vector<unsigned int>{2});
+    EXPECT_TRUE(FrameUntil([&] { return Page().GetStartRow().value.GetValue() == before[2]; })) << "its start shows";
   }
 }
 
