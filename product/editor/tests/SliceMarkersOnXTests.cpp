@@ -244,9 +244,8 @@ TEST_F(SliceMarkersOnX, AStartDraggedOverItsNeighbourShowsTheMergedSliceAndUndoF
     EXPECT_EQ(FocusIndex(), c.focus);
     EXPECT_EQ(Selected(), std::vector<unsigned int>{static_cast<unsigned int>(c.focus)});
     GetNetwork().Undo();
-    Tick(3);
     EXPECT_EQ(Starts(), before);
-    EXPECT_EQ(FocusIndex(), 2);
+    EXPECT_TRUE(TickUntil([&] { return FocusIndex() == 2; })) << FocusIndex();
     EXPECT_EQ(Selected(), std::vector<unsigned int>{2});
   }
 }
