@@ -5,9 +5,12 @@
 #include "audio/sampler/VoiceBlockImpl.h"
 #include "framework/gui/library/EnterExit.h"
 #include "framework/gui/library/ViewPortScrolling.h"
+#include "instrument/engine/InterfaceObject.h"
+#include "instrument/engine/iDrumMap.h"
 #include "product/editor/NewestVoice.h"
 #include "product/editor/Styles.h"
 #include "product/engine/Engine.h"
+#include "product/engine/Properties.h"
 
 #include <algorithm>
 
@@ -154,6 +157,31 @@ void SliceDisplay::SetFocus(Sampler::Group& group) {
               kZoomMargin);
 }
 
+void SliceDisplay::KeepFocusAfterDrag(Sampler::Group& dragged, std::int32_t start) {
+  if (!dragged.IsPendingDeletion()) return;
+  mMergedStart = start;
+  mMergedStep = mEngine.GetNetwork().GetPosition();
+  // The map's starts ascend: the last one not past the slice's start took its
+  // range. The map may not have heard of the removal yet.
+  const std::int32_t now = ReadValue<std::int32_t>(dragged.GetSettings().GetProperties(), kPosition, 0);
+  Sampler::Group* holder = nullptr;
+  for (const auto& entry : mEngine.GetSlices().slices)
+    if (!entry.value.group->IsPendingDeletion() && (holder == nullptr || entry.value.start <= now))
+      holder = entry.value.group.Get();
+  if (holder == nullptr) return;
+  SetFocus(*holder);
+  // The key maps are rebuilt before the page updates, and a drum-map focus on
+  // no slice would fall to the first one, and the page's focus with it.
+  Plexa::Engine::QueryInterface<Plexa::Engine::iDrumMap>(mEngine).SetFocus(Vantor::Key32(holder->GetIndex()));
+}
+
+void SliceDisplay::RefocusMerged() {
+  if (mMergedStep == 0 || mEngine.GetNetwork().GetPosition() >= mMergedStep) return;
+  mMergedStep = 0;
+  for (const auto& entry : mEngine.GetSlices().slices)
+    if (entry.value.start == mMergedStart) return SetFocus(*entry.value.group);
+}
+
 void SliceDisplay::PlaySlice(Sampler::Group& group) { mEngine.PlayGroup(group, 1.0f); }
 
 void SliceDisplay::ReleaseSlice(Sampler::Group& group) { mEngine.ReleaseGroup(group); }
@@ -218,6 +246,8 @@ void SliceDisplay::ApplyPresentation() {
 }
 
 void SliceDisplay::OnClock(float) {
+  // Here, not in the update pass, so that the page updates for the new focus too.
+  RefocusMerged();
   float cursor = kNoCursor;
   if (const Sampler::VoiceManager::VoiceRef* voice = NewestVoice(mEngine.GetVoiceManager())) {
     const Sampler::VoiceBlock& block = voice->GetBlock();

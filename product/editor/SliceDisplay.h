@@ -104,6 +104,12 @@ class SliceDisplay : public Vantor::GLX::Object {
   void ZoomSlice(const Sampler::Group& group);
   /// Focuses group and, when the focus moved, scrolls it into view.
   void SetFocus(Sampler::Group& group);
+  /// Call with the focused slice and its start at the press once a drag of
+  /// it has filed its step. When the step removed the slice, its start
+  /// dragged onto a neighbour's, the slice that took its range is focused,
+  /// so the merge shows; the undo of that step, which brings back a slice at
+  /// that start, focuses it again.
+  void KeepFocusAfterDrag(Sampler::Group& dragged, std::int32_t start);
   void PlaySlice(Sampler::Group& group);
   void ReleaseSlice(Sampler::Group& group);
 
@@ -118,6 +124,8 @@ class SliceDisplay : public Vantor::GLX::Object {
   void ApplyPresentation();
   void ShowFocus();
   void RebuildDimAndCursor();
+  /// Focuses the slice merged away by a drag once an undo has brought it back.
+  void RefocusMerged();
 
   Engine& mEngine;
   Vantor::Reference<Sampler::Selection> mSelection;
@@ -132,10 +140,16 @@ class SliceDisplay : public Vantor::GLX::Object {
   Vantor::Reference<MarkersX> mTrimMarkers;
   std::uint8_t mFlags = 0;
   std::uint8_t mAppliedFlags = 0xFF;
-  /// The type of the stored slice transaction.
+  /// The type of the stored slice transaction, and the focus's start at its press.
   std::uint8_t mSliceDrag = 0;
+  std::int32_t mDragStart = 0;
   float mCursorScale = 1.0f;
   CursorMap mCursorMap;
+  /// The start of the focused slice a drag merged into its neighbour, and
+  /// the history position after that step (0: none); an undo brings back a
+  /// new slice, not the one removed.
+  std::int32_t mMergedStart = 0;
+  unsigned int mMergedStep = 0;
 };
 
 /// A marker layer of the slice display: the sample view's markers with a

@@ -106,7 +106,9 @@ bool SliceDisplay::Handlers::OnSliceDrag(SliceDisplay& display, GLX::Transaction
     return true;
   }
   if (stage != GLX::kTransactionPerform) {
+    const Vantor::Reference<Sampler::Group> dragged(focus);
     display.OnRemoveObject(SliceEditSlot::AddressOf(Key32()));
+    display.KeepFocusAfterDrag(*dragged, display.mDragStart);
     return true;
   }
   SliceEdit* edit = SliceEditSlot::Get(display, Key32());
@@ -140,6 +142,7 @@ void SliceDisplay::Handlers::BeginSliceDrag(SliceDisplay& display, Sampler::Grou
     else
       target = next;
   }
+  display.mDragStart = CalculateBounds(focus).Get<0>();
   const Vantor::Reference<SliceEdit> edit = SliceEdit::Create(*target, type);
   SliceEditSlot::Set(display, Key32(), *edit);
   display.mSliceDrag = type;

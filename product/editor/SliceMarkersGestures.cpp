@@ -53,10 +53,14 @@ class SliceTransaction final : public SliceMarkers::DragTransaction {
   using Type = Engine::SliceTransaction::Type;
 
   SliceTransaction(SliceMarkers& markers, GLX::Msg& msg, Sampler::Group& group, Type type)
-      : mStep(Engine::SliceTransaction::Create(group, type)) {
+      : mDisplay(markers.GetDisplay()), mGroup(group), mStep(Engine::SliceTransaction::Create(group, type).Get()) {
     GLX::EnableCapture(msg, true, type == Engine::SliceTransaction::kShift);
     markers.GetSelection().SetFocus(group);
     mInitial = InitialValue(markers.GetEngine(), group, type);
+  }
+  ~SliceTransaction() override {
+    mStep = nullptr;
+    mDisplay.KeepFocusAfterDrag(*mGroup, mStart);
   }
 
   void OnDrag(float distance) override {
@@ -73,7 +77,10 @@ class SliceTransaction final : public SliceMarkers::DragTransaction {
     return type == Engine::SliceTransaction::kLength ? bounds.Get<2>() : bounds.Get<0>();
   }
 
-  Vantor::Reference<Engine::SliceTransaction> mStep;
+  SliceDisplay& mDisplay;
+  Vantor::Reference<Sampler::Group> mGroup;
+  std::int32_t mStart = CalculateBounds(*mGroup).Get<0>();
+  Vantor::Reference<Engine::SliceTransaction, false> mStep;
   double mInitial = 0.0;
 };
 

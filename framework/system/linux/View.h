@@ -58,6 +58,8 @@ class View final : private Connection::Handler, private DropTarget::Delegate {
   MouseCursor GetMouseCursor() const noexcept;
   void SetMousePosition(const Point<int>& position);
   void DragFiles(const Array<WString>& paths);
+  /// A drag of files out of the window runs: it has not been dropped, nor ended.
+  bool IsDragging() const noexcept { return mDragSource.IsActive(); }
   /// The window's content: the frame its source last presented, read back
   /// whole wherever the window lies; without a source, what the server
   /// shows of it on the screen, the rest the window's black background.

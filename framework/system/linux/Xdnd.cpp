@@ -76,6 +76,13 @@ void DropTarget::OnEnter(const XEvent& event) {
   const long* values = event.xclient.data.l;
   mSource = static_cast<unsigned long>(values[0]);
   mData.Clear();
+  mState = kOffered;
+  // Files dragged out of this window and let go over it again would come back
+  // as a drop and replace what they were made from: such a drag is refused.
+  if (mSource == mWindow) {
+    mType = 0;
+    return;
+  }
   Array<unsigned long> types;
   if (values[1] & 1) {
     ReadTypeList(mSource, types);
@@ -84,7 +91,6 @@ void DropTarget::OnEnter(const XEvent& event) {
       if (values[i]) types.Append(static_cast<unsigned long>(values[i]));
   }
   mType = ChooseType(types.GetData(), types.GetSize());
-  mState = kOffered;
 }
 
 void DropTarget::ReadTypeList(unsigned long source, Array<unsigned long>& types) const {

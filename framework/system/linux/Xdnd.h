@@ -25,7 +25,8 @@ namespace Vantor::System::Linux {
 
 class Connection;
 
-/// Takes drops of files and text for one X window.
+/// Takes drops of files and text for one X window, but none of a drag that
+/// window started itself.
 class DropTarget {
  public:
   /// What the window does with a drop.

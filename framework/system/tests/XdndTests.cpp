@@ -89,6 +89,32 @@ TEST_F(XdndTest, FilesDraggedOutReachAnotherProgram) {
   EXPECT_EQ(mClient.Count("drop"), 0u);
 }
 
+// The slices dragged out of the editor and let go over it again used to come
+// back as a drop, which replaced the loop they had been cut from.
+TEST_F(XdndTest, FilesDraggedOutAreDroppedOnAnyWindowButTheirOwn) {
+  System::Window& window = MakeWindow(kWindowStyleTitled, {50, 60, 300, 200});
+  MakeWindow(kWindowStyleTitled, {500, 60, 300, 200});
+  const struct {
+    const char* over;
+    const char* x;
+    std::size_t drops;
+  } cases[] = {{"the window the drag started from", "250", 0}, {"another window of the program", "650", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.over);
+    const std::size_t downs = mClient.Count("down"), ups = mClient.Count("up"), drops = mClient.Count("drop");
+    ASSERT_TRUE(XDoTool({"mousemove", "--window", std::to_string(GetXWindow(window)), "100", "100", "mousedown", "1"}));
+    ASSERT_TRUE(RunUntil([&] { return mClient.Count("down") > downs; }));
+    Array<WString> paths;
+    paths.Append(WString(L"/tmp/one.wav"));
+    window.DragFiles(paths);
+    ASSERT_TRUE(GetView(window).IsDragging());
+    ASSERT_TRUE(XDoTool({"mousemove", c.x, "160", "mouseup", "1"}));
+    EXPECT_TRUE(RunUntil([&] { return mClient.Count("up") > ups && !GetView(window).IsDragging(); }));
+    EXPECT_EQ(mClient.Count("drop") - drops, c.drops);
+    EXPECT_EQ(App::GetInstance().GetButtonMask(), 0) << "the drag's release ends the press";
+  }
+}
+
 TEST_F(XdndTest, DragFilesWithoutAPressDoesNothing) {
   System::Window& window = MakeWindow(kWindowStyleTitled, {50, 60, 300, 200});
   Array<WString> paths;

@@ -18,8 +18,6 @@
 // peer of the test's own, KERF_XDND_PEER) reach the view under the pointer
 // as an in-window drag of samples or paths.
 
-extern char** environ;
-
 namespace Kerf::Testing {
 namespace {
 
@@ -91,19 +89,11 @@ class MainViewDropTest : public MainViewTest {
                                        std::to_string(static_cast<int>(mView->GetSize().width / 2)),
                                        std::to_string(static_cast<int>(mView->GetSize().height / 2))};
     arguments.insert(arguments.end(), data.begin(), data.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t peer = -1;
-    if (posix_spawn(&peer, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = -1;
-    const bool ended = FrameUntil([&] { return waitpid(peer, &status, WNOHANG) == peer; });
-    if (!ended) kill(peer, SIGKILL), waitpid(peer, &status, 0);
-    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the peer's exit status " << status;
+    const bool ended = RunBesideFrames(std::move(arguments));
     // The window hands a drop on at a frame, which may come after the peer has seen the drop finish.
     if (ended) FrameUntil([&] { return mRecorder->drops != drops; });
     EXPECT_EQ(mRecorder->drops, drops + 1) << "one drop reached the target";
-    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 && mRecorder->drops == drops + 1;
+    return ended && mRecorder->drops == drops + 1;
   }
 
   // Other tests on the display drop nothing while this one does.

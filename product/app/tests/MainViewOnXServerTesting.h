@@ -110,8 +110,10 @@ class MainViewOnXServerTest : public MainViewOnOwnServerTest {
   /// height, and waits for the window to see it there.
   void PointAt(GLX::Object& object, GLX::Point at = {0.5f, 0.5f}) {
     const GLX::Rect rect = GLX::GetAbsRect(object);
-    const int x = static_cast<int>(rect.x + rect.width * at.x);
-    const int y = static_cast<int>(rect.y + rect.height * at.y);
+    MoveTo(static_cast<int>(rect.x + rect.width * at.x), static_cast<int>(rect.y + rect.height * at.y));
+  }
+  /// Moves the pointer to (x, y) of the window and waits for the window to see it there.
+  void MoveTo(int x, int y) {
     ORV::Testing::RunTool("xdotool mousemove --window " + WindowId() + " " + std::to_string(x) + " " +
                           std::to_string(y));
     ASSERT_TRUE(FrameUntil([&] {

@@ -19,7 +19,10 @@
 #include "shell/tests/ShellTesting.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +31,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace Kerf::Testing {
 
@@ -129,6 +134,22 @@ class MainViewTest : public ORV::Testing::ShellTest {
       Frame();
       return done();
     });
+  }
+
+  /// Runs the program of arguments while frames run, as a peer that talks to
+  /// the window needs; whether it ended by itself with 0.
+  bool RunBesideFrames(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t peer = -1;
+    if (posix_spawn(&peer, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = -1;
+    const bool ended = FrameUntil([&] { return waitpid(peer, &status, WNOHANG) == peer; });
+    if (!ended) kill(peer, SIGKILL), waitpid(peer, &status, 0);
+    const bool succeeded = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(succeeded) << argv[0] << "'s exit status " << status;
+    return succeeded;
   }
 
   /// Offers view a key-down of key with the message's modifier bits (1 Shift,

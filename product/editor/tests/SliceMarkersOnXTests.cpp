@@ -214,6 +214,42 @@ TEST_F(SliceMarkersOnX, AStartHandleDragsTheStartInOneStepOverTheFocusRangeMarke
   EXPECT_EQ(Starts()[2], 2 * kHit);
 }
 
+// A start dragged onto a neighbour's merges two slices when the drag ends.
+// The merged slice used to vanish with the selection falling to the first
+// slice, and the undo that brought it back left the selection there.
+TEST_F(SliceMarkersOnX, AStartDraggedOverItsNeighbourShowsTheMergedSliceAndUndoFocusesTheDraggedOneAgain) {
+  const struct {
+    const char* name;
+    /// Where the pointer goes, in frames.
+    double to;
+    std::vector<std::int32_t> starts;
+    /// The merged slice, which takes the focus.
+    std::int32_t focus;
+  } cases[] = {
+      {"over the next start: the slice before takes its range", 3 * kHit + kHit / 8, {0, kHit, 3 * kHit}, 1},
+      {"over the previous start: the dragged slice takes that one's", kHit - kHit / 8, {0, kHit, 3 * kHit}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SelectSlices({2});
+    Tick(3);
+    const std::vector<std::int32_t> before = Starts();
+    MovePointerTo(XOf(2 * kHit), Middle());
+    ASSERT_EQ(markers->GetPart(), kPartStart);
+    Down(1);
+    MovePointerTo((XOf(2 * kHit) + XOf(c.to)) / 2, Middle());
+    MovePointerTo(XOf(c.to), Middle());
+    Up();
+    EXPECT_EQ(Starts(), c.starts);
+    EXPECT_EQ(FocusIndex(), c.focus);
+    EXPECT_EQ(Selected(), std::vector<unsigned int>{static_cast<unsigned int>(c.focus)});
+    GetNetwork().Undo();
+    EXPECT_EQ(Starts(), before);
+    EXPECT_TRUE(TickUntil([&] { return FocusIndex() == 2; })) << FocusIndex();
+    EXPECT_EQ(Selected(), std::vector<unsigned int>{2});
+  }
+}
+
 TEST_F(SliceMarkersOnX, InPlayModeTheTopStripAtTheTrimStartShiftsTheFirstSlice) {
   GetEngine().SetMode(1);
   page->GetSliceDisplay().Update();

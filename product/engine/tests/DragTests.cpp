@@ -128,6 +128,37 @@ TEST_F(Drags, ADragOntoThePreviousStartRemovesTheSliceItLeavesEmpty) {
   EXPECT_EQ(GetSlice(engine.GetSlices(), first), nullptr) << "the slice of no frames went";
 }
 
+TEST_F(Drags, AStartDraggedPastTheNextStopsBeforeItMergesAtTheReleaseAndUndoBringsBackTheModesText) {
+  const struct {
+    const char* mode;
+    void (*slice)(Engine&);
+  } cases[] = {
+      {"grid", [](Engine& sliced) { sliced.Split(6, false); }},
+      {"detect", [](Engine& sliced) { sliced.Detect(0.75f); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    c.slice(engine);
+    const std::vector<std::int32_t> before = Starts();
+    ASSERT_GE(before.size(), 3u);
+    const SliceData settings = StoredSliceData();
+    ASSERT_FALSE(settings.IsEdited());
+    {
+      const Vantor::Reference<Engine::SliceTransaction> drag = Engine::SliceTransaction::Create(GroupAt(1), Type::kPosition);
+      drag->SetValue(before[2] + 500, 0);
+      EXPECT_EQ(Starts()[1], before[2] - 1) << "the marker stops at its neighbour";
+    }
+    std::vector<std::int32_t> merged = before;
+    merged.erase(merged.begin() + 1);
+    EXPECT_EQ(Starts(), merged) << "the slice left one frame long went";
+    EXPECT_TRUE(StoredSliceData().IsEdited());
+    network->Undo();
+    EXPECT_EQ(Starts(), before);
+    EXPECT_EQ(StoredSliceData().GetMode(), settings.GetMode());
+    EXPECT_FALSE(StoredSliceData().IsEdited()) << "no \" *\" after the mode's name";
+  }
+}
+
 TEST_F(Drags, NarrowingTheTrimInDetectModeSqueezesAndThenDropsTheSlicesOutside) {
   engine.Detect(0.75f);
   const std::vector<std::int32_t> detected = Starts();
