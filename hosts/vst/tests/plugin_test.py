@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The test plug-in "Kerf Test Synth.so" in outside hosts: what it exports, Ardour's scanner, a headless
-Ardour session playing a MIDI file through it (ardour/vst-render.sh), a saved session whose plug-in state
-is damaged (ardour/vst-state.sh) and our own test host.
+Ardour session playing a MIDI file through it (ardour/vst-render.sh), the same under valgrind's memcheck,
+a saved session whose plug-in state is damaged (ardour/vst-state.sh) and our own test host.
 
 The build passes the paths in the environment: KERF_TEST_PLUGIN (the plug-in, built without sanitizers),
 KERF_TEST_HOST (kerf_vst_test_host) and KERF_ARDOUR_TOOLS (the folder of vst-render.sh). Run one case:
@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "testing"))
 from host_editor import EditorHost  # noqa: E402
@@ -30,8 +31,25 @@ TAIL = 0.5
 NOTES = [(0.5, 0.25, 60, 100), (1.0, 0.25, 64, 90), (1.5, 1 / 3, 67, 127)]
 
 
-def run(command, **options):
-    return subprocess.run(command, capture_output=True, text=True, timeout=300, **options)
+def run(command, timeout=300, **options):
+    return subprocess.run(command, capture_output=True, text=True, timeout=timeout, **options)
+
+
+def memcheck_errors(reports, plugin):
+    """The errors of memcheck's XML reports, as (kind, the first frame's function, whether a frame is in
+    plugin's code); a report cut short where its process was killed still holds the errors before."""
+    errors = []
+    for report in reports:
+        with open(report, encoding="utf-8", errors="replace") as file:
+            text = file.read()
+        if "</valgrindoutput>" not in text:
+            text += "</valgrindoutput>"
+        for error in xml.etree.ElementTree.fromstring(text).iter("error"):
+            frames = error.findall("./stack/frame")
+            functions = [frame.findtext("fn", "?") for frame in frames]
+            errors.append((error.findtext("kind", "?"), functions[0] if functions else "?",
+                           any(frame.findtext("obj", "") == plugin for frame in frames)))
+    return errors
 
 
 def private_home(folder):
@@ -75,7 +93,9 @@ class Scanner(PluginTest):
         self.assertIn("Kerf Test Synth", found[0])
 
 
-class Ardour(PluginTest):
+class ArdourTest(PluginTest):
+    """The notes, their render by our own host and the comparison of sounds, for the tests that run Ardour."""
+
     def write_midi(self, path):
         import mido
         beat = 0.5  # seconds at 120 beats per minute
@@ -119,6 +139,9 @@ class Ardour(PluginTest):
         self.assertLessEqual(difference.max(), 1e-6, f"first differing frame {worst}: {theirs[worst]} {mine[worst]}")
         self.assertGreater(numpy.abs(mine).max(), 0.1, "the notes sound")
 
+
+
+class Ardour(ArdourTest):
     def testPlaysAMidiFileAsOurOwnHostDoes(self):
         midi = os.path.join(self.folder.name, "notes.mid")
         self.write_midi(midi)
@@ -179,6 +202,54 @@ class Ardour(PluginTest):
                 theirs, _ = self.wav_check().read_wav(rendered)
                 # A fresh instance's Level is 0.5: the refused chunk leaves it there, the rest play at 0.9.
                 self.assertSameSound(theirs, ours if name == "damaged alone" else ours * 1.8)
+
+
+class Memcheck(ArdourTest):
+    """Ardour rendering through the plug-in under memcheck: no read or write of the plug-in's outside its own
+    memory, on any thread, the processing included. Errors with no frame of the plug-in are Ardour's own."""
+
+    def testARenderUnderMemcheckHasNoErrorInThePluginsCode(self):
+        if not shutil.which("valgrind"):
+            self.skipTest("valgrind is not installed (scripts/setup installs it)")
+        midi = os.path.join(self.folder.name, "notes.mid")
+        self.write_midi(midi)
+        rendered = os.path.join(self.folder.name, "ardour.wav")
+        reports = os.path.join(self.folder.name, "memcheck")
+        env = dict(self.env, VST_RENDER_TAIL=str(TAIL), VST_RENDER_RATE=str(RATE), VST_RENDER_TIMEOUT="900",
+                   VST_LUA_MEMCHECK=reports)
+        result = run([os.path.join(TOOLS, "vst-render.sh"), PLUGIN, midi, rendered], env=env, timeout=2000)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        files = [os.path.join(self.folder.name, name) for name in os.listdir(self.folder.name)
+                 if name.startswith("memcheck.")]
+        self.assertTrue(files, "memcheck wrote no report")
+        errors = memcheck_errors(files, PLUGIN)
+        self.assertEqual([error for error in errors if error[2]], [])
+        # The plug-in ran under memcheck: Ardour's render is the one our own host makes.
+        theirs, _ = self.wav_check().read_wav(rendered)
+        self.assertSameSound(theirs, self.render_ours(midi))
+
+    def testTheReportsErrorsAreToldByWhetherAFrameIsThePlugins(self):
+        plugin = "/build/Kerf Test Synth.so"
+        report = os.path.join(self.folder.name, "report.xml")
+
+        def error(kind, *frames):
+            stack = "".join(f"<frame><obj>{obj}</obj><fn>{fn}</fn></frame>" for obj, fn in frames)
+            return f"<error><kind>{kind}</kind><stack>{stack}</stack></error>"
+
+        cases = [
+            ("none", "", []),
+            ("Ardour's own", error("InvalidRead", ("/usr/lib/ardour7/libardour.so", "ARDOUR::Port::connected")),
+             [("InvalidRead", "ARDOUR::Port::connected", False)]),
+            ("through the plug-in", error("InvalidWrite", ("/usr/lib/libc.so.6", "memcpy"), (plugin, "process")),
+             [("InvalidWrite", "memcpy", True)]),
+        ]
+        for name, errors, expected in cases:
+            for closed in (True, False):
+                with self.subTest(name, closed=closed):
+                    with open(report, "w", encoding="utf-8") as file:
+                        file.write("<?xml version=\"1.0\"?>\n<valgrindoutput><pid>1</pid>" + errors +
+                                   ("</valgrindoutput>" if closed else ""))
+                    self.assertEqual(memcheck_errors([report], plugin), expected)
 
 
 class Editor(PluginTest):
