@@ -253,6 +253,65 @@ TEST_F(MainViewOnXServerTest, ThePlayerButtonTurnsThePlayerViewOnAndOffAndTheWin
   EnableFeatures({});
 }
 
+class PlayerViewOnXServerTest : public MainViewOnXServerTest {
+ protected:
+  void SetUp() override {
+    MainViewOnXServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    EnableFeatures({"Player", "ScreenCapture"});
+    Reopen();
+  }
+  void TearDown() override {
+    EnableFeatures({});
+    MainViewOnXServerTest::TearDown();
+  }
+  /// The editor closed and opened again, laid out, as at a new start.
+  void Reopen() {
+    CloseEditor();
+    mView = &OpenEditor();
+    mView->GetPrefsDialog().Hide();
+    ASSERT_TRUE(FrameUntil([&] { return mView->GetSize().width > 0; }));
+  }
+  bool InPlayerView() const { return (mView->GetLayoutFlags() & MainViewImpl::kPlayerView) != 0; }
+  GLX::Button& PlayerButton() { return *Vantor::Data::Detail::Setter<GLX::Button>::Get(*mView, Vantor::Key32("Player")); }
+  GLX::Size WindowSize() {
+    const GLX::Rect& rect = mView->GetWindow().GetRect();
+    return {rect.width, rect.height};
+  }
+  /// The window's sizes after each of count presses of Ctrl+W, each once the window took it.
+  std::vector<std::pair<float, float>> CtrlWSizes(int count) {
+    std::vector<std::pair<float, float>> sizes;
+    for (int press = 0; press < count; ++press) {
+      const GLX::Size before = WindowSize();
+      XDoTool("key ctrl+w");
+      FrameUntil([&] { return WindowSize().width != before.width || WindowSize().height != before.height; });
+      sizes.emplace_back(WindowSize().width, WindowSize().height);
+    }
+    return sizes;
+  }
+};
+
+// The pointer over "Back to Editor" used to shrink the button to its icon at
+// the far end, so that a click anywhere but there met nothing: 5 of 20 answered.
+TEST_F(PlayerViewOnXServerTest, BackToEditorAnswersEveryQuickClickAcrossItsWidth) {
+  constexpr int kClicks = 20;
+  int answered = 0;
+  for (int click = 0; click < kClicks; ++click) {
+    if (!InPlayerView()) mView->TogglePlayerView();
+    ASSERT_TRUE(InPlayerView());
+    // Away from the button first, as a user's pointer comes to it.
+    XDoTool("mousemove --window " + WindowId() + " 4 " + std::to_string(static_cast<int>(WindowSize().height) - 4));
+    GLX::Button& back = PlayerButton();
+    ASSERT_TRUE(FrameUntil([&] { return GLX::GetAbsRect(back).width > 100; })) << "\"Back to Editor\" laid out";
+    PointAt(back, {(click + 0.5f) / kClicks, 0.5f});
+    // The frames that lay out what the pointer's arrival changed, as a user's pointer rests before the press.
+    for (int i = 0; i < 5; ++i) Frame();
+    ORV::Testing::RunTool("xdotool click 1");
+    if (FrameUntil([&] { return !InPlayerView(); })) ++answered;
+  }
+  EXPECT_EQ(answered, kClicks);
+}
+
 TEST_F(MainViewOnXServerTest, F1FlipsTheHintsSwitch) {
   const bool before = ORV::ReadBoolSetting(ORV::global->GetSettings(), Plexa::kShowHints, true);
   XDoTool("key F1");
