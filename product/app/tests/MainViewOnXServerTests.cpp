@@ -246,8 +246,7 @@ TEST_F(MainViewOnXServerTest, ThePlayerButtonTurnsThePlayerViewOnAndOffAndTheWin
   // Closed in the player view, the editor opens in it again at its size.
   CloseEditor();
   mView = &OpenEditor();
-  ASSERT_TRUE(FrameUntil([&] { return mView->GetSize().width > 0; }));
-  EXPECT_NE(mView->GetLayoutFlags() & MainViewImpl::kPlayerView, 0);
+  EXPECT_TRUE(FrameUntil([&] { return (mView->GetLayoutFlags() & MainViewImpl::kPlayerView) != 0; }));
   EXPECT_GT(mView->GetWindow().GetRect().width, 400);
   EXPECT_GT(mView->GetWindow().GetRect().height, 400);
   EnableFeatures({});
@@ -290,6 +289,34 @@ class PlayerViewOnXServerTest : public MainViewOnXServerTest {
     return sizes;
   }
 };
+
+// In the player view Ctrl+W used to turn the window to a pixel (1x1, 1x1,
+// 1280x720, 1280x800, 1x1), after which nothing in it could be reached; and a
+// start in the player view opened at 698 x 712, narrower than the page.
+TEST_F(PlayerViewOnXServerTest, CtrlWTurnsThroughTheSameSizesInBothViewsAndAStartInThePlayerViewKeepsThePagesSize) {
+  const GLX::Size own = WindowSize();
+  ASSERT_EQ(own.width, mView->GetLayoutData().measured_size.width);
+  // The own size, 1280 x 720, 1920 x 1080 held to the 1280 x 800 screen, the own size again.
+  const std::vector<std::pair<float, float>> cycle{{1280, 720}, {1280, 800}, {own.width, own.height}};
+  EXPECT_EQ(CtrlWSizes(3), cycle) << "the normal view";
+  mView->TogglePlayerView();
+  ASSERT_TRUE(InPlayerView());
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(WindowSize().width, own.width);
+  EXPECT_EQ(WindowSize().height, own.height);
+  EXPECT_EQ(CtrlWSizes(6), (std::vector<std::pair<float, float>>{cycle[0], cycle[1], cycle[2], cycle[0], cycle[1],
+                                                                   cycle[2]}))
+      << "the player view";
+
+  Reopen();
+  EXPECT_TRUE(FrameUntil([&] { return InPlayerView(); })) << "it starts where it was left";
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(WindowSize().width, own.width) << "a start in the player view";
+  EXPECT_EQ(WindowSize().height, own.height);
+  EXPECT_EQ(CtrlWSizes(3), cycle) << "the player view after a start";
+  mView->TogglePlayerView();
+  ASSERT_FALSE(InPlayerView());
+}
 
 // The pointer over "Back to Editor" used to shrink the button to its icon at
 // the far end, so that a click anywhere but there met nothing: 5 of 20 answered.
