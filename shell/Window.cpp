@@ -9,6 +9,7 @@
 #include "shell/GlobalSettings.h"
 #include "shell/Instance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -80,7 +81,9 @@ void Window::TakeStoredState(bool resizable) {
   mPosition = state.position;
   // Only a resizable window takes a size other than its view's, or full screen.
   if (!resizable) return;
-  mSize = state.size;
+  // A size below the view's least (a record of an older view, or one stored
+  // while the view was cut) would hide part of it: that side keeps the view's.
+  mSize = {std::max(state.size.width, mSize.width), std::max(state.size.height, mSize.height)};
   if (state.mode == System::kWindowFullScreen) mMode = System::kWindowFullScreen;
 }
 

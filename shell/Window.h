@@ -56,8 +56,9 @@ class Window final : public Vantor::GLX::Window {
 
   /// Shows view, titled with the product's name: windowed at
   /// kDefaultPosition with the view's natural size, or as the stored state
-  /// says, all of it when resizable, else only its position. The null
-  /// object shows an empty window.
+  /// says, all of it when resizable, else only its position. A stored side
+  /// shorter than the view's natural size is refused. The null object shows
+  /// an empty window.
   void Show(Vantor::GLX::Object& view, bool resizable);
 
   /// Windowed: records the mode, position and size; full screen: only the

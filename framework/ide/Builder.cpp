@@ -212,16 +212,19 @@ void Builder::OnUpdate() {
   const Array<WStringView> files = global ? Private::GetFiles(*global) : Array<WStringView>();
   bool registered = false;
   for (WStringView file : files) registered = registered || Equal(file, mPath.GetView());
+  // No stored path is nothing to open, not the empty path to open.
+  const WString stored = registered ? WString() : ReadPath(mSettings);
   if (registered) {
     mCurrent->SetError(Private::GetError(mPath.GetView()));
-  } else if (!Private::Open(*this, ReadPath(mSettings), false)) {
+  } else if (stored.Empty() || !Private::Open(*this, stored, false)) {
     RemovePath(mSettings);
     if (files.Empty()) {
       mPath.Clear();
       mViewButton.Detach();
       Private::AquireEditor(*this, WStringView(), Key32());
-    } else {
-      // Nothing to go back to: the first file of the menu, not an empty page.
+    } else if (mPath.Empty()) {
+      // Nothing open and nothing stored to open: the first file of the menu,
+      // not an empty page. An open file nobody registered stays open.
       Private::Open(*this, FirstListed(*global, files), false);
     }
   }

@@ -6,6 +6,7 @@
 #include "framework/core/StringHelpers.h"
 #include "framework/core/file/Constants.h"
 #include "framework/core/file/Folder.h"
+#include "framework/system/Files.h"
 #include "instrument/app/GlobalImpl.h"
 #include "services/nimbus/RecordKeys.h"
 #include "shell/GlobalSettings.h"
@@ -61,6 +62,21 @@ WString MetadataText(Vantor::Data::Dynamic& metadata, Vantor::Key32 key) {
   if (!value) return WString();
   const Array<unsigned char>& bytes = value->GetValue();
   return Vantor::ToWString(Vantor::CStringView(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()));
+}
+
+/// The manual in share/ beside the application's folder: where a build
+/// writes it beside product/, and where an install under any prefix puts it
+/// beside bin/.
+WString BesideTheApplication(const tether::Product& product) {
+  const WString& shared = System::GetPath(System::kFolderSharedData);
+  const WString installed = GetAppFolder(product, System::kFolderSharedData);
+  WString path(System::GetPath(System::kFolderApplication));
+  while (!path.Empty() && path.GetLast() != L'/') path.Pop();
+  path.Append(WStringView(L"share/", 6));
+  // The product's own folders, as they stand below the shared-data folder.
+  path.Append(WStringView(installed.GetData() + shared.GetSize(), installed.GetSize() - shared.GetSize()));
+  path.Append(kDocumentation);
+  return path;
 }
 
 }  // namespace
@@ -119,11 +135,13 @@ WString GetFactoryPresetsFolder(const Engine::Class& engineClass) {
 }
 
 WString GetDocumentationPath(const Engine::Class& engineClass) {
-  WString path;
-  if (!ORV::Library::Exists()) return path;
-  path = GetAppFolder(GetProductOf(engineClass), System::kFolderSharedData);
-  path.Append(kDocumentation);
-  return path;
+  if (!ORV::Library::Exists()) return WString();
+  const tether::Product& product = GetProductOf(engineClass);
+  WString installed = GetAppFolder(product, System::kFolderSharedData);
+  installed.Append(kDocumentation);
+  if (System::Exists(installed.GetView())) return installed;
+  const WString beside = BesideTheApplication(product);
+  return System::Exists(beside.GetView()) ? beside : installed;
 }
 
 WString GetUserProjectsFolder() {

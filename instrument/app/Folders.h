@@ -22,7 +22,10 @@
 //   GetSoundPacksFolder            D Orvane/SoundPacks/
 //   GetAudioExportFolder default   D Orvane/Exported Audio/<product name>/
 //   GetFactoryPresetsFolder        A <vendor>/<product name>/Factory Library/
-//   GetDocumentationPath           A <vendor>/<product name>/Documentation/index.html
+//   GetDocumentationPath           A <vendor>/<product name>/Documentation/index.html,
+//                                  else, when only it is there, the same below
+//                                  share/ beside the application's folder (a
+//                                  build's manual, or one installed elsewhere)
 //
 // Stored values, byte arrays, little-endian:
 //

@@ -145,6 +145,8 @@ class MainViewImpl final : public MainView {
   void OnAttachWindow() override;
   void OnDetachWindow() override;
   void OnUpdate() override;
+  /// Turns on the player view a start was restored in (OnAttachWindow).
+  void OnClock(float seconds) override;
   bool OnDropExternal(const Vantor::Object& data) override;
   bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override;
 
@@ -207,6 +209,8 @@ class MainViewImpl final : public MainView {
   Vantor::Reference<Styles> mStyles;
   bool mResizable = false;
   std::uint8_t mLayoutFlags = kBrowserShown;
+  /// Restored in the player view, not yet turned on (OnClock).
+  bool mPlayerViewPending = false;
   std::uint8_t mSelectedPane = 0;
   Vantor::Array<Vantor::Reference<Vantor::GLX::Object>> mPanes;
   Vantor::GLX::Object mBrowserPane;

@@ -2,6 +2,7 @@
 #include "framework/gui/library/AnimationScope.h"
 #include "framework/gui/library/EnterExit.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/widgets/Window.h"
 #include "instrument/ui/EditorHeader.h"
 #include "instrument/ui/MainViewImpl.h"
@@ -96,11 +97,10 @@ void MainViewImpl::BuildLayout() {
 }
 
 void MainViewImpl::BuildPlayerView(GLX::Button& player) {
-  // The big view floats and measures nothing: the view keeps the size it
-  // measured last, or a window that fits it would shrink to a pixel.
-  const GLX::Size kept = GetLayoutData().measured_size;
-  EnableAutoFit(false, false);
-  SetSize(kept);
+  // The big view floats and measures nothing: the view holds the size the
+  // normal view measured as its least, or a window fitted to it would shrink
+  // to a pixel and Ctrl+W would find no size of its own.
+  GLX::SetBounds(*this, kPlayer, GetLayoutData().measured_size, GLX::kLarge);
   mNimbus->EnableBigView(true);
   mNimbus->SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFit, GLX::kOrientationFit);
   mNimbus->SetParent(*this);
@@ -114,6 +114,7 @@ void MainViewImpl::BuildPlayerView(GLX::Button& player) {
 }
 
 void MainViewImpl::BuildNormalView(GLX::Button& player) {
+  GLX::ClearBounds(*this, kPlayer);
   EnableAutoFit(true, true);
   mNimbus->Detach();
   mNimbus->EnableBigView(false);

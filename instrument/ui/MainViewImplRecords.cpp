@@ -56,7 +56,7 @@ Vantor::Array<unsigned char> MainViewImpl::EncodeSession() const {
   mNimbus->Encode(encoder);
   mFileBrowser->Encode(encoder);
   mAssignments->Encode(encoder);
-  Data::Encode(encoder, mLayoutFlags);
+  Data::Encode(encoder, static_cast<std::uint8_t>(mLayoutFlags | (mPlayerViewPending ? kPlayerView : 0)));
   Data::Encode(encoder, mSelectedPane);
   Data::Encode(encoder, std::uint8_t{0});
   Data::Encode(encoder, GetSplitSize(mBrowserPane));
@@ -175,8 +175,13 @@ void MainViewImpl::OnAttachWindow() {
   if (!mDialogsBuilt) BuildDialogs();
   if (!RestoreSession()) OpenGlobalPlace();
   const GLX::AnimationScope still;
-  if (!CheckFeature(kPlayer)) mLayoutFlags &= static_cast<std::uint8_t>(~kPlayerView);
+  // The player view holds the size the normal view measures, which the
+  // window measures once it has attached its view: a start in the player
+  // view turns it on at the first tick.
+  mPlayerViewPending = (mLayoutFlags & kPlayerView) != 0 && CheckFeature(kPlayer);
+  mLayoutFlags &= static_cast<std::uint8_t>(~kPlayerView);
   BuildLayout();
+  EnableOnClock(mPlayerViewPending);
 }
 
 void MainViewImpl::OnDetachWindow() {

@@ -14,4 +14,11 @@ void MainViewImpl::OnUpdate() {
   mEditor->Update();
 }
 
+void MainViewImpl::OnClock(float) {
+  EnableOnClock(false);
+  if (!mPlayerViewPending) return;
+  mPlayerViewPending = false;
+  TogglePlayerView();
+}
+
 }  // namespace Plexa

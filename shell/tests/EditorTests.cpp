@@ -230,6 +230,27 @@ TEST_F(EditorTest, ADamagedStateRecordIsNotUsed) {
   }
 }
 
+// A stored size below the view's used to open a window that cut the view.
+TEST_F(EditorTest, AStoredSizeBelowTheViewsIsRefusedSideBySide) {
+  const struct {
+    WindowStateRecord stored;
+    GLX::Rect opened;
+  } cases[] = {
+      {{1, 10, 20, 1, 1}, {10, 20, 300, 200}},
+      {{1, 10, 20, 500, 100}, {10, 20, 500, 200}},
+      {{1, 10, 20, 299, 400}, {10, 20, 300, 400}},
+      {{1, 10, 20, 500, 400}, {10, 20, 500, 400}},
+  };
+  for (const auto& test : cases) {
+    const unsigned int index = static_cast<unsigned int>(&test - cases);
+    Testing::TestInstance& instance = StartHost({300, 200}, {{GLX::kResizeX, true}});
+    StoreState(instance, Testing::Encode(test.stored));
+    OpenEditor(index);
+    EXPECT_EQ(Editor().GetRect(), test.opened) << index;
+    CloseEditor(index);
+  }
+}
+
 TEST_F(EditorTest, AStoredModeOtherThanFullScreenOpensWindowed) {
   Testing::TestInstance& instance = StartHost({300, 200}, {{GLX::kResizeX, true}});
   StoreState(instance, Testing::Encode({0, 10, 20, 500, 400}));

@@ -256,6 +256,31 @@ TEST_F(BuilderTest, NothingStoredOpensTheFirstFileOfTheMenu) {
   EXPECT_EQ(OpenFile(), L"a.txt");
 }
 
+// A path opened that no client registered used to give way at the next
+// update to the first file of the menu.
+TEST_F(BuilderTest, AnOpenPathNobodyRegisteredStaysOpenAcrossUpdatesAndPanels) {
+  Client& client = AddClient(L"Stylesheets", {L"a.txt"});
+  mLocator->files[L"mine.txt"] = "mine bytes";
+  MakePanel();
+  ASSERT_EQ(OpenFile(), L"a.txt");
+  OpenPath(L"mine.txt");
+  ASSERT_EQ(OpenFile(), L"mine.txt");
+  for (int update = 0; update < 3; ++update) {
+    mPanel->OnUpdate();
+    EXPECT_EQ(OpenFile(), L"mine.txt") << "after update " << update;
+  }
+  AddFile(client, L"b.txt");
+  mPanel->OnUpdate();
+  EXPECT_EQ(OpenFile(), L"mine.txt") << "a new registration leaves it open";
+  const Array<unsigned char> bytes = Content().Get<1>();
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "mine bytes");
+
+  mPanel = nullptr;
+  MakePanel();
+  mPanel->OnUpdate();
+  EXPECT_EQ(OpenFile(), L"mine.txt") << "the next panel opens it again and keeps it";
+}
+
 /// The menu's entries: separators as "[group]", items as their shown text,
 /// with "!" for an error marker and "->registered" for the path they hold.
 std::vector<std::string> Entries(GLX::Menu& menu) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,6 +60,48 @@ TEST_F(FoldersTest, FoldersAreComposedFromTheSystemFolders) {
       {"export default", GetAudioExportFolder(ORV::global->GetProduct()), Documents() + "Orvane/Exported Audio/Kerf/"},
   };
   for (const auto& test : cases) EXPECT_EQ(Narrow(test.path.GetView()), test.expected) << test.what;
+}
+
+/// The application in <prefix>/bin, as installed under a prefix or as a build's product/ folder.
+class ManualTest : public FoldersTest {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kerf-prefix-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    mPrefix = pattern;
+    std::filesystem::create_directories(mPrefix + "/bin");
+    setenv("KERF_FOLDER_APPLICATION", (mPrefix + "/bin").c_str(), 1);
+    FoldersTest::SetUp();
+  }
+  void TearDown() override {
+    FoldersTest::TearDown();
+    unsetenv("KERF_FOLDER_APPLICATION");
+    std::error_code ignored;
+    std::filesystem::remove_all(mPrefix, ignored);
+  }
+  std::string mPrefix;
+};
+
+// The manual a build writes into its own share/ was never found: only the
+// shared-data folder was looked in, so the built application had none.
+TEST_F(ManualTest, TheManualIsTheInstalledOneElseTheOneBesideTheApplication) {
+  const std::string installed = Shared() + "Orvane/Kerf/Documentation/index.html";
+  const std::string beside = mPrefix + "/share/Orvane/Kerf/Documentation/index.html";
+  const struct {
+    const char* what;
+    std::vector<std::string> written;
+    std::string expected;
+  } cases[] = {
+      {"none: the place it is missing from", {}, installed},
+      {"beside the application only", {beside}, beside},
+      {"both", {beside, installed}, installed},
+      {"installed only", {installed}, installed},
+  };
+  for (const auto& test : cases) {
+    for (const std::string& path : {installed, beside}) std::filesystem::remove(path);
+    for (const std::string& path : test.written) Testing::WriteFile(path, "<html></html>");
+    EXPECT_EQ(Narrow(GetDocumentationPath(Testing::kTestClass).GetView()), test.expected) << test.what;
+  }
 }
 
 TEST_F(FoldersTest, OnlyTheProjectsFolderIsMadeOnDisk) {

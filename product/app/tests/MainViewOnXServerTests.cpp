@@ -246,11 +246,97 @@ TEST_F(MainViewOnXServerTest, ThePlayerButtonTurnsThePlayerViewOnAndOffAndTheWin
   // Closed in the player view, the editor opens in it again at its size.
   CloseEditor();
   mView = &OpenEditor();
-  ASSERT_TRUE(FrameUntil([&] { return mView->GetSize().width > 0; }));
-  EXPECT_NE(mView->GetLayoutFlags() & MainViewImpl::kPlayerView, 0);
+  EXPECT_TRUE(FrameUntil([&] { return (mView->GetLayoutFlags() & MainViewImpl::kPlayerView) != 0; }));
   EXPECT_GT(mView->GetWindow().GetRect().width, 400);
   EXPECT_GT(mView->GetWindow().GetRect().height, 400);
   EnableFeatures({});
+}
+
+class PlayerViewOnXServerTest : public MainViewOnXServerTest {
+ protected:
+  void SetUp() override {
+    MainViewOnXServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    EnableFeatures({"Player", "ScreenCapture"});
+    Reopen();
+  }
+  void TearDown() override {
+    EnableFeatures({});
+    MainViewOnXServerTest::TearDown();
+  }
+  /// The editor closed and opened again, laid out, as at a new start.
+  void Reopen() {
+    CloseEditor();
+    mView = &OpenEditor();
+    mView->GetPrefsDialog().Hide();
+    ASSERT_TRUE(FrameUntil([&] { return mView->GetSize().width > 0; }));
+  }
+  bool InPlayerView() const { return (mView->GetLayoutFlags() & MainViewImpl::kPlayerView) != 0; }
+  GLX::Button& PlayerButton() { return *Vantor::Data::Detail::Setter<GLX::Button>::Get(*mView, Vantor::Key32("Player")); }
+  GLX::Size WindowSize() {
+    const GLX::Rect& rect = mView->GetWindow().GetRect();
+    return {rect.width, rect.height};
+  }
+  /// The window's sizes after each of count presses of Ctrl+W, each once the window took it.
+  std::vector<std::pair<float, float>> CtrlWSizes(int count) {
+    std::vector<std::pair<float, float>> sizes;
+    for (int press = 0; press < count; ++press) {
+      const GLX::Size before = WindowSize();
+      XDoTool("key ctrl+w");
+      FrameUntil([&] { return WindowSize().width != before.width || WindowSize().height != before.height; });
+      sizes.emplace_back(WindowSize().width, WindowSize().height);
+    }
+    return sizes;
+  }
+};
+
+// In the player view Ctrl+W used to turn the window to a pixel (1x1, 1x1,
+// 1280x720, 1280x800, 1x1), after which nothing in it could be reached; and a
+// start in the player view opened at 698 x 712, narrower than the page.
+TEST_F(PlayerViewOnXServerTest, CtrlWTurnsThroughTheSameSizesInBothViewsAndAStartInThePlayerViewKeepsThePagesSize) {
+  const GLX::Size own = WindowSize();
+  ASSERT_EQ(own.width, mView->GetLayoutData().measured_size.width);
+  // The own size, 1280 x 720, 1920 x 1080 held to the 1280 x 800 screen, the own size again.
+  const std::vector<std::pair<float, float>> cycle{{1280, 720}, {1280, 800}, {own.width, own.height}};
+  EXPECT_EQ(CtrlWSizes(3), cycle) << "the normal view";
+  mView->TogglePlayerView();
+  ASSERT_TRUE(InPlayerView());
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(WindowSize().width, own.width);
+  EXPECT_EQ(WindowSize().height, own.height);
+  EXPECT_EQ(CtrlWSizes(6), (std::vector<std::pair<float, float>>{cycle[0], cycle[1], cycle[2], cycle[0], cycle[1],
+                                                                   cycle[2]}))
+      << "the player view";
+
+  Reopen();
+  EXPECT_TRUE(FrameUntil([&] { return InPlayerView(); })) << "it starts where it was left";
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(WindowSize().width, own.width) << "a start in the player view";
+  EXPECT_EQ(WindowSize().height, own.height);
+  EXPECT_EQ(CtrlWSizes(3), cycle) << "the player view after a start";
+  mView->TogglePlayerView();
+  ASSERT_FALSE(InPlayerView());
+}
+
+// The pointer over "Back to Editor" used to shrink the button to its icon at
+// the far end, so that a click anywhere but there met nothing: 5 of 20 answered.
+TEST_F(PlayerViewOnXServerTest, BackToEditorAnswersEveryQuickClickAcrossItsWidth) {
+  constexpr int kClicks = 20;
+  int answered = 0;
+  for (int click = 0; click < kClicks; ++click) {
+    if (!InPlayerView()) mView->TogglePlayerView();
+    ASSERT_TRUE(InPlayerView());
+    // Away from the button first, as a user's pointer comes to it.
+    XDoTool("mousemove --window " + WindowId() + " 4 " + std::to_string(static_cast<int>(WindowSize().height) - 4));
+    GLX::Button& back = PlayerButton();
+    ASSERT_TRUE(FrameUntil([&] { return GLX::GetAbsRect(back).width > 100; })) << "\"Back to Editor\" laid out";
+    PointAt(back, {(click + 0.5f) / kClicks, 0.5f});
+    // The frames that lay out what the pointer's arrival changed, as a user's pointer rests before the press.
+    for (int i = 0; i < 5; ++i) Frame();
+    ORV::Testing::RunTool("xdotool click 1");
+    if (FrameUntil([&] { return !InPlayerView(); })) ++answered;
+  }
+  EXPECT_EQ(answered, kClicks);
 }
 
 TEST_F(MainViewOnXServerTest, F1FlipsTheHintsSwitch) {

@@ -983,8 +983,32 @@ class EditorSeams(EditorTest):
         self.assertIn("kerf: sample file not read (no fmt chunk): " + os.path.join(self.folder, "cut.wav"),
                       self.output.read().splitlines())
 
-    def testTheMainMenusUserManualOpensTheInstalledManualOrSaysWhyNot(self):
-        # The item used to launch a manual nothing installed, and said nothing when the launch failed.
+    def openedManual(self, opened, first=False, **extra):
+        """Starts the application with extra (first: its first start, which shows Setup), chooses "User Manual"
+        and quits; what the opener got, or None once the terminal says the manual is not installed (the
+        window's picture of the menu, then of the notice, kept as self.menu and self.noticed)."""
+        self.open(**extra)
+        self.menu = self.clicked(MAIN_MENU, self.closeSetup() if first else self.screenshot())
+        self.click(*USER_MANUAL)
+        said = "kerf: The User Manual is not installed (cmake --install puts it there): "
+        deadline = time.monotonic() + 30
+        while not os.path.exists(opened):
+            self.output.seek(0)
+            if said in self.output.read():
+                self.noticed = self.screenshot(unlike=self.menu)
+                self.quit()
+                return None
+            self.assertLess(time.monotonic(), deadline, "the menu opened nothing and said nothing")
+            time.sleep(0.1)
+        self.quit()
+        with open(opened) as file:
+            got = file.read()
+        os.remove(opened)
+        return got
+
+    def testTheMainMenusUserManualOpensTheInstalledOrTheBuiltManualOrSaysWhyNot(self):
+        # The item used to launch a manual nothing installed, and said nothing when the launch failed; the
+        # application of the build said "not installed" beside the manual the build had written.
         self.assertTrue(BUILD_FOLDER and os.path.isdir(BUILD_FOLDER), f"KERF_BUILD_FOLDER names no folder: {BUILD_FOLDER!r}")
         opened = os.path.join(self.folder, "opened.txt")
         opener = os.path.join(self.folder, "bin", "xdg-open")
@@ -995,43 +1019,34 @@ class EditorSeams(EditorTest):
         result = subprocess.run(["cmake", "--install", BUILD_FOLDER, "--prefix", prefix, "--component", "documentation"],
                                 capture_output=True, text=True, timeout=120)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        documentation = os.path.join("Orvane", "Kerf", "Documentation", "index.html")
         shared = os.path.join(prefix, "share")
-        manual = os.path.join(shared, "Orvane", "Kerf", "Documentation", "index.html")
+        manual = os.path.join(shared, documentation)
         self.assertTrue(os.path.isfile(manual))
-        self.open(KERF_FOLDER_SHARED_DATA=shared)
-        self.clicked(MAIN_MENU, self.closeSetup())
-        self.click(*USER_MANUAL)
-        deadline = time.monotonic() + 30
-        while not os.path.exists(opened) and time.monotonic() < deadline:
-            time.sleep(0.1)
-        self.quit()
-        with open(opened) as file:
-            self.assertEqual(file.read(), manual + "\n", "the opener got the installed manual")
+        self.assertEqual(self.openedManual(opened, True, KERF_FOLDER_SHARED_DATA=shared), manual + "\n",
+                         "the opener got the installed manual")
         self.output.seek(0)
         self.assertNotIn("User Manual", self.output.read())
 
-        # Without the manual in the shared-data folder: the terminal and the window say so.
-        os.remove(opened)
-        self.open()
-        before = self.clicked(MAIN_MENU, self.screenshot())
-        self.click(*USER_MANUAL)
-        said = "kerf: The User Manual is not installed (cmake --install puts it there): "
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline:
-            self.output.seek(0)
-            if said in self.output.read():
-                break
-            time.sleep(0.1)
-        shot = self.screenshot(unlike=before)
-        self.quit()
+        # Nothing installed: the manual the build wrote beside the application.
+        built = os.path.join(BUILD_FOLDER, "share", documentation)
+        self.assertTrue(os.path.isfile(built), "the build writes its manual")
+        got = self.openedManual(opened)
+        self.assertIsNotNone(got, "the application of the build found no manual")
+        self.assertEqual(os.path.realpath(got.strip()), os.path.realpath(built), "the opener got the build's manual")
+
+        # Neither: the terminal and the window say so.
+        alone = os.path.join(self.folder, "alone")
+        os.mkdir(alone)
+        self.assertIsNone(self.openedManual(opened, KERF_FOLDER_APPLICATION=alone), "nothing to open")
         self.output.seek(0)
         # The line holds the file log's message, its first 128 bytes, the path last.
-        text = said[len("kerf: "):] + os.path.join(self.folder, "shared", "Orvane", "Kerf", "Documentation",
-                                                     "index.html")
+        text = ("The User Manual is not installed (cmake --install puts it there): " +
+                os.path.join(self.folder, "shared", documentation))
         self.assertIn("kerf: " + text[:128], self.output.read().splitlines())
-        self.assertFalse(os.path.exists(opened), "nothing to open")
-        foot = slice(shot.shape[0] - NOTIFICATION_ROOM, shot.shape[0])
-        lit = (shot[foot, WAVEFORM_LEFT:].min(axis=2) >= 150) & (before[foot, WAVEFORM_LEFT:].min(axis=2) < 150)
+        foot = slice(self.noticed.shape[0] - NOTIFICATION_ROOM, self.noticed.shape[0])
+        lit = ((self.noticed[foot, WAVEFORM_LEFT:].min(axis=2) >= 150) &
+               (self.menu[foot, WAVEFORM_LEFT:].min(axis=2) < 150))
         self.assertTrue(lit.any(), "no notification at the page's foot")
 
     def testALoopDroppedWhileSetupIsOpenReachesTheEditor(self):
