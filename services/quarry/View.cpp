@@ -130,7 +130,7 @@ class ViewImpl final : public View {
     if (mDatabaseView.Get()) mDatabaseView->SetStyle(*mContentStyle);
   }
 
-  /// A line of text floated over the overlay's middle.
+  /// A line of text floated over the overlay's middle, where its style's margin puts it.
   static void AddMessage(Object& overlay, const GLX::Style& style, Vantor::WStringView text) {
     auto& message = *new (Vantor::Heap{}) Object();
     message.SetStyle(style);
@@ -155,8 +155,9 @@ class ViewImpl final : public View {
       const GLX::Style& overlayStyle = Child(GetAppliedStyle(), "Overlay");
       Object& overlay = ORV::AquireOverlay(*this, true, GLX::kOverlayID, overlayStyle);
       if (!overlay.GetFirst()) {
-        // Signed out by the server, not by the user: say so over the button.
-        if (Cloud::HasSignInEnded()) AddMessage(overlay, Child(overlayStyle, "Message"), kSignInEndedMessage);
+        // Signed out by the server, not by the user: that, in place of what signing in gives.
+        AddMessage(overlay, Child(overlayStyle, "Message"),
+                   Cloud::HasSignInEnded() ? kSignInEndedMessage : kSignInMessage);
         auto& login = *new (Vantor::Heap{}) GLX::Button();
         login.SetStyle(Child(overlayStyle, "Button"));
         GLX::SetText(login, Vantor::WString(kLogin), Vantor::Key32());

@@ -253,7 +253,7 @@ TEST_F(StoreViewSignInTest, ATokenTheServerEndedSaysTheSignInEndedAndOffersLogin
   EXPECT_EQ(std::count(activities.begin(), activities.end(), "No Connection"), 0);
   EXPECT_EQ(Narrow(Vantor::WString(Cloud::GetFailureText())), "Sign-in Ended");
 
-  // Signed in again, then out by the user's own Logout: a plain Login.
+  // Signed in again, then out by the user's own Logout: Login under what signing in gives, in the same place.
   ASSERT_TRUE(SignInAs("admin@example.com", "secret09"));
   mView->Update();
   ASSERT_TRUE(FramesUntil([&] { return LoginButton() == nullptr; }));
@@ -261,7 +261,7 @@ TEST_F(StoreViewSignInTest, ATokenTheServerEndedSaysTheSignInEndedAndOffersLogin
   tether::Logout();
   mView->Update();
   ASSERT_TRUE(FramesUntil([&] { return LoginButton() != nullptr; }));
-  EXPECT_EQ(OverlayTexts(), std::vector<std::string>{});
+  EXPECT_EQ(OverlayTexts(), std::vector<std::string>{"Sign in to browse the library"});
   Vantor::System::TickMainTimer();
 }
 
