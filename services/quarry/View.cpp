@@ -51,6 +51,9 @@ GLX::Style& Child(const GLX::Style& style, const char* name) {
 
 /// The item property holding the repository a menu entry opens (StateKey).
 constexpr Vantor::Key32 kEntryRepository{"Repository"};
+/// Where the view keeps the request of the repository a sign-in opens, beside
+/// its menu's requests by namespace: a key no namespace has.
+constexpr Vantor::Key32 kOpeningRequest{"Quarry.OpeningRequest"};
 
 Vantor::WString Widen(Vantor::CStringView text) {
   Vantor::WString wide;
@@ -144,7 +147,12 @@ class ViewImpl final : public View {
     if (!view.GetWindow().IsA<GLX::Window>()) return;
     Vantor::Reference<ViewImpl, false> keep(view);
     ORV::ShowLoginOverlay(
-        static_cast<GLX::Window&>(view.GetWindow()), [keep] { keep->Update(); }, true, style,
+        static_cast<GLX::Window&>(view.GetWindow()),
+        [keep] {
+          keep->OpenServerRepository();
+          keep->Update();
+        },
+        true, style,
         ORV::LoginFunction(&tether::Login), true);
   }
 
@@ -284,17 +292,12 @@ class ViewImpl final : public View {
     for (const auto& space : mSession->GetNamespaces()) {
       const Vantor::Key32 domain = space.key;
       if (domain == kNullClass) continue;
-      Request& request = mSession->GetRepositories(
-          domain, AccessLevel::kRead,
-          [this, domain, weak](Vantor::ArrayViewOfType<const Quarry::Repository> repositories) {
-            OnRepositories(repositories, domain, weak);
-          },
-          [this, domain] { OnRepositoriesFailed(domain); });
-      Vantor::Reference<Request>& kept = mRequests.Retrieve(domain, Vantor::Reference<Request>(request));
-      if (kept.Get() != &request) {
-        kept->OnAbort();
-        kept = &request;
-      }
+      Keep(domain, mSession->GetRepositories(
+                       domain, AccessLevel::kRead,
+                       [this, domain, weak](Vantor::ArrayViewOfType<const Quarry::Repository> repositories) {
+                         OnRepositories(repositories, domain, weak);
+                       },
+                       [this, domain] { OnRepositoriesFailed(domain); }));
     }
     GLX::SetOnMenuSelect(menu, [this](Object& item, unsigned int) {
       const std::uint64_t key = Vantor::Data::Detail::Setter<std::uint64_t>::Get(item, kEntryRepository, 0);
@@ -302,6 +305,50 @@ class ViewImpl final : public View {
                                   Vantor::Key32(static_cast<unsigned int>(key >> 32))};
       if (repository.first != Vantor::Key32() && repository.second != Vantor::Key32()) Open(repository);
     });
+  }
+
+  /// Keeps request alive under key while the view lives, the one kept there before aborted.
+  void Keep(Vantor::Key32 key, Request& request) {
+    Vantor::Reference<Request>& kept = mRequests.Retrieve(key, Vantor::Reference<Request>(request));
+    if (kept.Get() != &request) {
+      kept->OnAbort();
+      kept = &request;
+    }
+  }
+
+  /// A namespace a server answers: registered, neither the null nor the local one.
+  bool IsServerDomain(Vantor::Key32 domain) const {
+    return domain != kNullClass && domain != kLocalDomain &&
+           mSession->GetNamespaces().SearchValue(domain, nullptr) != nullptr;
+  }
+
+  /// After a sign-in through the view's Login, which was for a server's
+  /// content: unless a repository of a server is open, the first repository
+  /// of the first server namespace, in the menu's order, opens when it answers.
+  void OpenServerRepository() {
+    if (IsServerDomain(mRepository.first)) return;
+    for (const auto& space : mSession->GetNamespaces()) {
+      const Vantor::Key32 domain = space.key;
+      if (!IsServerDomain(domain)) continue;
+      Keep(kOpeningRequest, mSession->GetRepositories(
+                                domain, AccessLevel::kRead,
+                                [this, domain](Vantor::ArrayViewOfType<const Quarry::Repository> repositories) {
+                                  OnServerRepositories(repositories, domain);
+                                },
+                                [] {}));
+      return;
+    }
+  }
+
+  void OnServerRepositories(Vantor::ArrayViewOfType<const Quarry::Repository> repositories, Vantor::Key32 domain) {
+    // A choice of the user's since the sign-in stands.
+    if (IsServerDomain(mRepository.first)) return;
+    for (const MenuSection& section : SortRepositories(repositories, mClient))
+      if (section.entries.GetSize() != 0) {
+        const GLX::Core::Context access;
+        Open({domain, section.entries[0].key});
+        return;
+      }
   }
 
   void OnRepositories(Vantor::ArrayViewOfType<const Quarry::Repository> repositories, Vantor::Key32 domain,
