@@ -51,9 +51,6 @@ GLX::Style& Child(const GLX::Style& style, const char* name) {
 
 /// The item property holding the repository a menu entry opens (StateKey).
 constexpr Vantor::Key32 kEntryRepository{"Repository"};
-/// Where the view keeps the request of the repository a sign-in opens, beside
-/// its menu's requests by namespace: a key no namespace has.
-constexpr Vantor::Key32 kOpeningRequest{"Quarry.OpeningRequest"};
 
 Vantor::WString Widen(Vantor::CStringView text) {
   Vantor::WString wide;
@@ -77,6 +74,7 @@ class ViewImpl final : public View {
   ~ViewImpl() override {
     if (ORV::Library::Exists()) WriteOpenRepository(ORV::global->GetSettings(), mRepository);
     for (auto& request : mRequests) request.value->OnAbort();
+    for (auto& request : mOpening) request.value->OnAbort();
     if (mDatabaseView.Get()) mDatabaseView->Detach();
     ORV::DiscardOverlay(*this, GLX::kOverlayID);
     mHeader->Detach();
@@ -292,7 +290,7 @@ class ViewImpl final : public View {
     for (const auto& space : mSession->GetNamespaces()) {
       const Vantor::Key32 domain = space.key;
       if (domain == kNullClass) continue;
-      Keep(domain, mSession->GetRepositories(
+      Keep(mRequests, domain, mSession->GetRepositories(
                        domain, AccessLevel::kRead,
                        [this, domain, weak](Vantor::ArrayViewOfType<const Quarry::Repository> repositories) {
                          OnRepositories(repositories, domain, weak);
@@ -307,9 +305,10 @@ class ViewImpl final : public View {
     });
   }
 
-  /// Keeps request alive under key while the view lives, the one kept there before aborted.
-  void Keep(Vantor::Key32 key, Request& request) {
-    Vantor::Reference<Request>& kept = mRequests.Retrieve(key, Vantor::Reference<Request>(request));
+  using Requests = Vantor::Sequence<Vantor::Key32, Vantor::Reference<Request>>;
+  /// Keeps request alive in requests under domain while the view lives, the one kept there before aborted.
+  static void Keep(Requests& requests, Vantor::Key32 domain, Request& request) {
+    Vantor::Reference<Request>& kept = requests.Retrieve(domain, Vantor::Reference<Request>(request));
     if (kept.Get() != &request) {
       kept->OnAbort();
       kept = &request;
@@ -324,19 +323,20 @@ class ViewImpl final : public View {
 
   /// After a sign-in through the view's Login, which was for a server's
   /// content: unless a repository of a server is open, the first repository
-  /// of the first server namespace, in the menu's order, opens when it answers.
+  /// for the client, in the menu's order, of the first server namespace to
+  /// answer with one opens.
   void OpenServerRepository() {
     if (IsServerDomain(mRepository.first)) return;
     for (const auto& space : mSession->GetNamespaces()) {
       const Vantor::Key32 domain = space.key;
       if (!IsServerDomain(domain)) continue;
-      Keep(kOpeningRequest, mSession->GetRepositories(
-                                domain, AccessLevel::kRead,
-                                [this, domain](Vantor::ArrayViewOfType<const Quarry::Repository> repositories) {
-                                  OnServerRepositories(repositories, domain);
-                                },
-                                [] {}));
-      return;
+      Keep(mOpening, domain,
+           mSession->GetRepositories(
+               domain, AccessLevel::kRead,
+               [this, domain](Vantor::ArrayViewOfType<const Quarry::Repository> repositories) {
+                 OnServerRepositories(repositories, domain);
+               },
+               [] {}));
     }
   }
 
@@ -392,7 +392,9 @@ class ViewImpl final : public View {
   Vantor::Reference<Header> mHeader{*new (Vantor::Heap{}) Header()};
   Vantor::Reference<DatabaseView, false> mDatabaseView;
   Vantor::Reference<Object, false> mWaiting;
-  Vantor::Sequence<Vantor::Key32, Vantor::Reference<Request>> mRequests;
+  /// The menu's requests by namespace, and those of the repository a sign-in opens.
+  Requests mRequests;
+  Requests mOpening;
   States mStates;
 };
 
