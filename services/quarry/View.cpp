@@ -131,12 +131,12 @@ class ViewImpl final : public View {
     if (mDatabaseView.Get()) mDatabaseView->SetStyle(*mContentStyle);
   }
 
-  /// A line of text floated over the overlay's middle, where its style's margin puts it.
+  /// A line of text across the overlay, floated over its middle where its style's margin puts it.
   static void AddMessage(Object& overlay, const GLX::Style& style, Vantor::WStringView text) {
     auto& message = *new (Vantor::Heap{}) Object();
     message.SetStyle(style);
     GLX::SetText(message, Vantor::WString(text), Vantor::Key32());
-    message.SetAlignment(GLX::kPositioningFloat, GLX::kOrientationCenter, GLX::kOrientationCenter);
+    message.SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFit, GLX::kOrientationCenter);
     message.SetParent(overlay);
   }
 
