@@ -113,7 +113,7 @@ class Serve(unittest.TestCase):
         process.wait(timeout=60)
         return process.returncode, self.said_until(process, log, lambda said: False)
 
-    def testABadListenEndsItWithTheServersReasonAndStatus2(self):
+    def testABadListenEndsItWithTheServersReasonAndStatusTwo(self):
         self.made()
         # The script used to add "serve: quarry-server did not start" and end with 1 where misuse is 2.
         cases = [
@@ -132,7 +132,7 @@ class Serve(unittest.TestCase):
                 self.assertEqual(said, "quarry-server: %s\n" % reason)
                 self.assertFalse(os.path.exists(os.path.join(self.folder, "address")))
 
-    def testAPortTakenEndsItWithTheServersReasonAndStatus1(self):
+    def testAPortTakenEndsItWithTheServersReasonAndStatusOne(self):
         self.made()
         with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as taken:
             taken.bind(("127.0.0.1", 0))
