@@ -74,6 +74,7 @@ class ViewImpl final : public View {
   ~ViewImpl() override {
     if (ORV::Library::Exists()) WriteOpenRepository(ORV::global->GetSettings(), mRepository);
     for (auto& request : mRequests) request.value->OnAbort();
+    for (auto& request : mOpening) request.value->OnAbort();
     if (mDatabaseView.Get()) mDatabaseView->Detach();
     ORV::DiscardOverlay(*this, GLX::kOverlayID);
     mHeader->Detach();
@@ -130,12 +131,12 @@ class ViewImpl final : public View {
     if (mDatabaseView.Get()) mDatabaseView->SetStyle(*mContentStyle);
   }
 
-  /// A line of text floated over the overlay's middle.
+  /// A line of text across the overlay, floated over its middle where its style's margin puts it.
   static void AddMessage(Object& overlay, const GLX::Style& style, Vantor::WStringView text) {
     auto& message = *new (Vantor::Heap{}) Object();
     message.SetStyle(style);
     GLX::SetText(message, Vantor::WString(text), Vantor::Key32());
-    message.SetAlignment(GLX::kPositioningFloat, GLX::kOrientationCenter, GLX::kOrientationCenter);
+    message.SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFit, GLX::kOrientationCenter);
     message.SetParent(overlay);
   }
 
@@ -144,7 +145,12 @@ class ViewImpl final : public View {
     if (!view.GetWindow().IsA<GLX::Window>()) return;
     Vantor::Reference<ViewImpl, false> keep(view);
     ORV::ShowLoginOverlay(
-        static_cast<GLX::Window&>(view.GetWindow()), [keep] { keep->Update(); }, true, style,
+        static_cast<GLX::Window&>(view.GetWindow()),
+        [keep] {
+          keep->OpenServerRepository();
+          keep->Update();
+        },
+        true, style,
         ORV::LoginFunction(&tether::Login), true);
   }
 
@@ -155,8 +161,9 @@ class ViewImpl final : public View {
       const GLX::Style& overlayStyle = Child(GetAppliedStyle(), "Overlay");
       Object& overlay = ORV::AquireOverlay(*this, true, GLX::kOverlayID, overlayStyle);
       if (!overlay.GetFirst()) {
-        // Signed out by the server, not by the user: say so over the button.
-        if (Cloud::HasSignInEnded()) AddMessage(overlay, Child(overlayStyle, "Message"), kSignInEndedMessage);
+        // Signed out by the server, not by the user: that, in place of what signing in gives.
+        AddMessage(overlay, Child(overlayStyle, "Message"),
+                   Cloud::HasSignInEnded() ? kSignInEndedMessage : kSignInMessage);
         auto& login = *new (Vantor::Heap{}) GLX::Button();
         login.SetStyle(Child(overlayStyle, "Button"));
         GLX::SetText(login, Vantor::WString(kLogin), Vantor::Key32());
@@ -283,17 +290,12 @@ class ViewImpl final : public View {
     for (const auto& space : mSession->GetNamespaces()) {
       const Vantor::Key32 domain = space.key;
       if (domain == kNullClass) continue;
-      Request& request = mSession->GetRepositories(
-          domain, AccessLevel::kRead,
-          [this, domain, weak](Vantor::ArrayViewOfType<const Quarry::Repository> repositories) {
-            OnRepositories(repositories, domain, weak);
-          },
-          [this, domain] { OnRepositoriesFailed(domain); });
-      Vantor::Reference<Request>& kept = mRequests.Retrieve(domain, Vantor::Reference<Request>(request));
-      if (kept.Get() != &request) {
-        kept->OnAbort();
-        kept = &request;
-      }
+      Keep(mRequests, domain, mSession->GetRepositories(
+                       domain, AccessLevel::kRead,
+                       [this, domain, weak](Vantor::ArrayViewOfType<const Quarry::Repository> repositories) {
+                         OnRepositories(repositories, domain, weak);
+                       },
+                       [this, domain] { OnRepositoriesFailed(domain); }));
     }
     GLX::SetOnMenuSelect(menu, [this](Object& item, unsigned int) {
       const std::uint64_t key = Vantor::Data::Detail::Setter<std::uint64_t>::Get(item, kEntryRepository, 0);
@@ -301,6 +303,52 @@ class ViewImpl final : public View {
                                   Vantor::Key32(static_cast<unsigned int>(key >> 32))};
       if (repository.first != Vantor::Key32() && repository.second != Vantor::Key32()) Open(repository);
     });
+  }
+
+  using Requests = Vantor::Sequence<Vantor::Key32, Vantor::Reference<Request>>;
+  /// Keeps request alive in requests under domain while the view lives, the one kept there before aborted.
+  static void Keep(Requests& requests, Vantor::Key32 domain, Request& request) {
+    Vantor::Reference<Request>& kept = requests.Retrieve(domain, Vantor::Reference<Request>(request));
+    if (kept.Get() != &request) {
+      kept->OnAbort();
+      kept = &request;
+    }
+  }
+
+  /// A namespace a server answers: registered, neither the null nor the local one.
+  bool IsServerDomain(Vantor::Key32 domain) const {
+    return domain != kNullClass && domain != kLocalDomain &&
+           mSession->GetNamespaces().SearchValue(domain, nullptr) != nullptr;
+  }
+
+  /// After a sign-in through the view's Login, which was for a server's
+  /// content: unless a repository of a server is open, the first repository
+  /// for the client, in the menu's order, of the first server namespace to
+  /// answer with one opens.
+  void OpenServerRepository() {
+    if (IsServerDomain(mRepository.first)) return;
+    for (const auto& space : mSession->GetNamespaces()) {
+      const Vantor::Key32 domain = space.key;
+      if (!IsServerDomain(domain)) continue;
+      Keep(mOpening, domain,
+           mSession->GetRepositories(
+               domain, AccessLevel::kRead,
+               [this, domain](Vantor::ArrayViewOfType<const Quarry::Repository> repositories) {
+                 OnServerRepositories(repositories, domain);
+               },
+               [] {}));
+    }
+  }
+
+  void OnServerRepositories(Vantor::ArrayViewOfType<const Quarry::Repository> repositories, Vantor::Key32 domain) {
+    // A choice of the user's since the sign-in stands.
+    if (IsServerDomain(mRepository.first)) return;
+    for (const MenuSection& section : SortRepositories(repositories, mClient))
+      if (section.entries.GetSize() != 0) {
+        const GLX::Core::Context access;
+        Open({domain, section.entries[0].key});
+        return;
+      }
   }
 
   void OnRepositories(Vantor::ArrayViewOfType<const Quarry::Repository> repositories, Vantor::Key32 domain,
@@ -344,7 +392,9 @@ class ViewImpl final : public View {
   Vantor::Reference<Header> mHeader{*new (Vantor::Heap{}) Header()};
   Vantor::Reference<DatabaseView, false> mDatabaseView;
   Vantor::Reference<Object, false> mWaiting;
-  Vantor::Sequence<Vantor::Key32, Vantor::Reference<Request>> mRequests;
+  /// The menu's requests by namespace, and those of the repository a sign-in opens.
+  Requests mRequests;
+  Requests mOpening;
   States mStates;
 };
 

@@ -45,7 +45,9 @@ class View : public Vantor::GLX::Object {
   static constexpr Vantor::WStringView kContactingServer{L"Contacting server...", 20};
   static constexpr Vantor::WStringView kNoConnection{L"No Connection", 13};
   static constexpr Vantor::WStringView kLogin{L"Login", 5};
-  /// Over "Login" once the server refused the sign-in.
+  /// The one line over "Login": what signing in gives, or, once the server
+  /// refused the sign-in, that it has ended.
+  static constexpr Vantor::WStringView kSignInMessage{L"Sign in to browse the library", 29};
   static constexpr Vantor::WStringView kSignInEndedMessage{L"Your sign-in has ended", 22};
   static constexpr Vantor::WStringView kPercent{L"%", 1};
   /// The namespace whose repositories answer at once.

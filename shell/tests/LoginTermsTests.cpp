@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,20 @@ TEST(LoginTermsTest, BothTermsAreStoredPackedAndScrambledAndReadWithATitleAndPar
   EXPECT_EQ(Narrow(ReadTerms(CloudServicesTerms).title), "Orvane Cloud Services Terms");
   EXPECT_EQ(Narrow(ReadTerms(UserAccountTerms).title), "Orvane Account Terms");
   EXPECT_EQ(Resources::Item::Retrieve(Key32("CloudServicesTerms")), &CloudServicesTerms);
+}
+
+// They used to promise a message to confirm the address and a password the
+// user chooses; the server keeps a request, and its administrator makes the
+// account and hands its password out.
+TEST(LoginTermsTest, TheAccountTermsSayTheAdministratorMakesTheAccountAndGivesItsPassword) {
+  std::string text;
+  for (const std::string& paragraph : Paragraphs(ReadTerms(UserAccountTerms))) text += paragraph + "\n";
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* promise : {"confirm", "choose a password", "we send", "removed"})
+    EXPECT_EQ(text.find(promise), std::string::npos) << "\"" << promise << "\" in\n" << text;
+  for (const char* fact : {"request for an account", "no password is sent",
+                           "administrator makes the account and gives you its password", "agree to send the request"})
+    EXPECT_NE(text.find(fact), std::string::npos) << "no \"" << fact << "\" in\n" << text;
 }
 
 }  // namespace

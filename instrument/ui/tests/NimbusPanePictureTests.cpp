@@ -11,9 +11,11 @@
 #include "instrument/ui/tests/ModuleView.h"
 #include "instrument/ui/tests/ShellPictureTest.h"
 #include "instrument/ui/tests/ViewManagerTesting.h"
+#include "services/quarry/Cloud.h"
 #include "services/quarry/LocalDatabase.h"
 #include "services/quarry/Session.h"
 #include "services/quarry/View.h"
+#include "shell/tether/Account.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,22 @@ class NimbusPanePictureTest : public Plexa::Testing::ShellPictureTest {
     return DrawRoot(*mMain);
   }
   void Compare(const Picture& drawn, const std::string& name) { ComparePPM(drawn, name); }
+  /// The pane on the local repository in a window, laid out once.
+  void ShowPane() {
+    Engine::Module& module = mNetwork->Attach(new (Vantor::Heap{}) Engine::Testing::TestEngine(*mNetwork->network));
+    mMain = new (Vantor::Heap{}) ModuleView(module);
+    mMain->SetAxis(true, false, false, false);
+    mMain->GetLayoutData().measured_size = {kWidth, kHeight};
+    mStore = Quarry::View::Create(Vantor::Key32("PaneTest"),
+                                  {Vantor::Key32(Quarry::Local::kNamespace), Vantor::Key32(1u)},
+                                  mStyles->Get(StyleID::kNimbus))
+                 .Get();
+    mStore->SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationFit);
+    mStore->SetParent(*mMain);
+    mWindow = new (Vantor::Heap{}) QuietWindow();
+    mWindow->SetContent(*mMain);
+    Visit();
+  }
   /// The local view manager the extension put into the database view.
   Local::ViewManager* FindManager(Quarry::DatabaseView& view) {
     for (GLX::Object* child : Testing::ChildrenOf(view.GetClientArea(Quarry::DatabaseView::kHeaderArea)))
@@ -110,19 +128,7 @@ TEST_P(NimbusPanePictureTest, TheLocalLibraryListsTheFolderUnderAStartBarAndADow
   for (const char* name : {"Kick.wav", "Loop 120.wav", "Snare.wav", "notes.txt"}) std::ofstream(folder + name) << "x";
   Testing::WritePausedDownload(ProductFolder() + "downloads/", "127.0.0.1:9/packs/drums.sndpak", kPack.GetValue());
 
-  Engine::Module& module = mNetwork->Attach(new (Vantor::Heap{}) Engine::Testing::TestEngine(*mNetwork->network));
-  mMain = new (Vantor::Heap{}) ModuleView(module);
-  mMain->SetAxis(true, false, false, false);
-  mMain->GetLayoutData().measured_size = {kWidth, kHeight};
-  mStore =
-      Quarry::View::Create(Vantor::Key32("PaneTest"), {Vantor::Key32(Quarry::Local::kNamespace), Vantor::Key32(1u)},
-                           mStyles->Get(StyleID::kNimbus))
-          .Get();
-  mStore->SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationFit);
-  mStore->SetParent(*mMain);
-  mWindow = new (Vantor::Heap{}) QuietWindow();
-  mWindow->SetContent(*mMain);
-  Visit();
+  ShowPane();
   Quarry::Database& database = mStore->GetDatabaseView().GetDatabase();
   ASSERT_TRUE(database.IsA<Quarry::Local::Database>());
   ASSERT_TRUE(TickUntil([&] { return !database.IsSynchronising(); }));
@@ -144,6 +150,21 @@ TEST_P(NimbusPanePictureTest, TheLocalLibraryListsTheFolderUnderAStartBarAndADow
   manager->OnClock(0);
   EXPECT_EQ(database.GetTable().GetContent().GetIndices().GetSize(), 3u) << "notes.txt is not listed";
   Compare(Draw(), "nimbus-pane");
+}
+
+// Signed out, the pane's grey, the Login button and one line above it: what
+// signing in gives, or that the server ended the sign-in. The sheet's own
+// line used to stay under the second, and neither could be read.
+TEST_P(NimbusPanePictureTest, SignedOutOneLineStandsAboveTheLoginButton) {
+  const GLX::AnimationScope still;
+  for (const bool ended : {false, true}) {
+    SCOPED_TRACE(ended ? "the sign-in ended" : "signed out");
+    tether::Detail::ForgetSignIn();
+    if (ended) Quarry::Cloud::EndSignIn();
+    ShowPane();
+    ASSERT_EQ(mStore->GetDatabaseView().GetDatabase().GetTable().GetRecordCount(), 0u) << "the null database";
+    Compare(Draw(), ended ? "nimbus-pane-sign-in-ended" : "nimbus-pane-signed-out");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, NimbusPanePictureTest, ::testing::Bool(),

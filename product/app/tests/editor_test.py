@@ -783,11 +783,13 @@ class StoreSignIn:
         self.click(*WIZARD_PASSWORD)
         xdotool("type", "--delay", 30, password)
         self.click(*WIZARD_RIGHT)
-        # Signed in, the "Login" button goes and the pane opens the user's own samples library, which has no
-        # folders yet and asks for one.
-        self.until(lambda shot: not (shot[STORE_CONTENT] == LOGIN_BLUE).all(axis=2).any()
-                   and (shot[STORE_PROMPT] == PROMPT_FILL).all(), "the pane never showed signed in")
-        return self.screenshot(unlike=shot)
+        # Signed in, the "Login" button goes and the pane opens the server's first repository for Kerf, where it
+        # used to stay on the user's own samples library, which has no folders yet and asks for one.
+        self.until(lambda shot: not (shot[STORE_CONTENT] == LOGIN_BLUE).all(axis=2).any(),
+                   "the pane never showed signed in")
+        signed = self.screenshot(unlike=shot)
+        self.assertFalse((signed[STORE_PROMPT] == PROMPT_FILL).all(), "the pane stayed on the samples library")
+        return signed
 
 
 class EditorStore(StoreSignIn, EditorTest):

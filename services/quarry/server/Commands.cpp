@@ -6,6 +6,7 @@
 #include "services/quarry/server/Certificate.h"
 #include "services/quarry/server/Email.h"
 #include "services/quarry/server/Host.h"
+#include "services/quarry/server/KeyName.h"
 #include "services/quarry/server/Service.h"
 #include "services/quarry/server/Store.h"
 

@@ -26,6 +26,7 @@
 
 #include "framework/core/Dynamic.h"
 #include "services/quarry/server/Access.h"
+#include "services/quarry/server/KeyName.h"
 #include "services/quarry/server/Record.h"
 #include "services/quarry/server/Service.h"
 #include "services/quarry/server/WriteLog.h"

@@ -30,6 +30,7 @@
 #include "framework/core/Checksum.h"
 #include "framework/core/Compression.h"
 #include "services/quarry/server/Access.h"
+#include "services/quarry/server/KeyName.h"
 #include "services/quarry/server/Service.h"
 #include "services/quarry/server/WriteLog.h"
 

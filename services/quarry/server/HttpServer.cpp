@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace Quarry::Server {
 
@@ -89,12 +90,12 @@ std::size_t FitThreads(std::size_t threads) {
   return fit;
 }
 
-/// Writes the port into path whole: a reader sees no file or the full number.
-bool WritePortFile(const std::string& path, int port) {
+/// Writes text into path whole: a reader sees no file or all of it.
+bool WriteWhole(const std::string& path, const std::string& text) {
   const std::string partial = path + ".partial";
   std::FILE* file = std::fopen(partial.c_str(), "w");
   if (!file) return false;
-  const bool written = std::fprintf(file, "%d", port) > 0;
+  const bool written = std::fputs(text.c_str(), file) >= 0;
   return std::fclose(file) == 0 && written && std::rename(partial.c_str(), path.c_str()) == 0;
 }
 
@@ -205,10 +206,13 @@ int Serve(const Serving& serving) {
     return 1;
   }
   listening = shown + ":" + std::to_string(port);
-  if (!serving.portFile.empty() && !WritePortFile(serving.portFile, port)) {
-    std::fprintf(stderr, "quarry-server: cannot write %s\n", serving.portFile.c_str());
-    return 1;
-  }
+  const std::pair<const std::string&, std::string> told[] = {{serving.portFile, std::to_string(port)},
+                                                             {serving.addressFile, listening}};
+  for (const auto& [path, text] : told)
+    if (!path.empty() && !WriteWhole(path, text)) {
+      std::fprintf(stderr, "quarry-server: cannot write %s\n", path.c_str());
+      return 1;
+    }
   Log("listening on " + listening);
   {
     const Checkpointer checkpointer(serving.database, serving.logLimit);
@@ -220,7 +224,8 @@ int Serve(const Serving& serving) {
     server.listen_after_bind();
     signals.EndOnStop();
   }
-  if (!serving.portFile.empty()) std::remove(serving.portFile.c_str());
+  for (const auto& [path, text] : told)
+    if (!path.empty()) std::remove(path.c_str());
   Log("stopped");
   return 0;
 }

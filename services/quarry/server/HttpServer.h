@@ -9,8 +9,8 @@ namespace Quarry::Server {
 /// (Service); GETs of "/nimbus/<db>/<record>/<chunk>" serve stored chunks of
 /// the "Nimbus" namespace, those of "/chunks/<namespace>/<db>/<record>/<chunk>"
 /// chunks of any, and those of "/drive/<id>" drive files. The port file
-/// gets the port's number once the server takes connections, and goes when
-/// it stops.
+/// gets the port's number and the address file the address, once the server
+/// takes connections; both go when it stops.
 int Serve(const Serving& serving);
 
 }  // namespace Quarry::Server

@@ -1,6 +1,7 @@
 // quarry-server: the record store's web server over HTTPS.
 //
-//   quarry-server run FOLDER [--listen ADDRESS[:PORT]] [--port-file FILE] [SERVING OPTIONS]
+//   quarry-server run FOLDER [--listen ADDRESS[:PORT]] [--port-file FILE] [--address-file FILE]
+//                     [SERVING OPTIONS]
 //   quarry-server (--port P | --port-file FILE) --database FILE --certificate PEM --key PEM [--seed DIR]
 //                 [--listen ADDRESS] [SERVING OPTIONS]
 //   quarry-server init | account | repository | grant | revoke | backup | restore ... (Commands.h)
@@ -43,7 +44,7 @@ Options Pairs(int argc, char** argv, int from) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: quarry-server run FOLDER [--listen ADDRESS[:PORT]] [--port-file FILE]\n"
+               "usage: quarry-server run FOLDER [--listen ADDRESS[:PORT]] [--port-file FILE] [--address-file FILE]\n"
                "                         [--token-lifetime SECONDS] [--threads N] [--sign-in-delay MS]\n"
                "                         [--deadline SECONDS] [--connections-per-address N] [--log-limit MB]\n"
                "                         [--body-memory MB] [--body-rate KIB] [--log-level error|info|debug]\n"

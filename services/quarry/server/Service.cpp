@@ -4,6 +4,7 @@
 #include "services/quarry/server/Access.h"
 #include "services/quarry/server/Email.h"
 #include "services/quarry/server/Host.h"
+#include "services/quarry/server/KeyName.h"
 #include "services/quarry/server/Log.h"
 #include "services/quarry/server/Record.h"
 
@@ -23,13 +24,6 @@ constexpr std::string_view kSchemaCommand = "Schema";
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool IsHexName(std::string_view name) {
-  if (name.size() != 8) return false;
-  for (const char c : name)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
 }
 
 /// The bytes of a name a request for an account gives, at most.
@@ -53,27 +47,6 @@ std::vector<std::string_view> Segments(std::string_view path) {
 }
 
 }  // namespace
-
-std::string NameOfKey(std::uint32_t key) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string name;
-  for (int i = 0; i < 4; ++i) {
-    const unsigned int byte = key >> (8 * i) & 0xFF;
-    name.push_back(kDigits[byte >> 4]);
-    name.push_back(kDigits[byte & 15]);
-  }
-  return name;
-}
-
-std::optional<std::uint32_t> KeyOfName(std::string_view name) {
-  if (!IsHexName(name)) return std::nullopt;
-  std::uint32_t key = 0;
-  for (int i = 0; i < 4; ++i) {
-    const std::string pair(name.substr(static_cast<std::size_t>(2 * i), 2));
-    key |= static_cast<std::uint32_t>(std::stoul(pair, nullptr, 16)) << (8 * i);
-  }
-  return key;
-}
 
 std::string Service::Answer(Bytes body) {
   Envelope envelope;

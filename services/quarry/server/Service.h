@@ -128,10 +128,4 @@ class Service {
   std::string mAddress;
 };
 
-/// The key a file name of eight hexadecimal digits stands for (its four
-/// bytes in memory order); nothing for any other name.
-std::optional<std::uint32_t> KeyOfName(std::string_view name);
-/// The file name of key: its four bytes in memory order as eight lower-case hexadecimal digits.
-std::string NameOfKey(std::uint32_t key);
-
 }  // namespace Quarry::Server

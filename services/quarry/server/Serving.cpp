@@ -97,6 +97,10 @@ std::optional<std::string> TakeServingOptions(Options& options, Serving& serving
     if (!listenGiven) serving.port = 0;
     options.erase(found);
   }
+  if (const auto found = options.find("--address-file"); found != options.end()) {
+    serving.addressFile = found->second;
+    options.erase(found);
+  }
   return std::nullopt;
 }
 

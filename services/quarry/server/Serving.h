@@ -26,6 +26,9 @@ struct Serving {
   std::string key;
   std::string seed;
   std::string portFile;
+  /// Gets the address the server listens at, as its clients name it
+  /// ("ADDRESS:PORT", an IPv6 address in brackets), beside the port file.
+  std::string addressFile;
   std::string host = "127.0.0.1";
   int port = kDefaultPort;
   std::size_t threads = kDefaultThreads;
@@ -61,8 +64,8 @@ std::optional<std::string> TakeNumber(Options& options, const char* name, long l
 std::optional<std::string> ParseListen(const std::string& text, Serving& serving);
 /// Takes the options every form of serving shares out of options into
 /// serving: --listen, --port-file (which alone, without --listen, takes a
-/// free port), --token-lifetime, --threads, --sign-in-delay, --deadline,
-/// --connections-per-address, --log-limit (MB), --body-memory (MB),
+/// free port), --address-file, --token-lifetime, --threads, --sign-in-delay,
+/// --deadline, --connections-per-address, --log-limit (MB), --body-memory (MB),
 /// --body-rate (KiB a second), --log-level and --log-interval (seconds);
 /// what is wrong with one, when something is.
 std::optional<std::string> TakeServingOptions(Options& options, Serving& serving);

@@ -1,6 +1,7 @@
 #include "services/quarry/server/Store.h"
 
-#include "services/quarry/server/Service.h"
+#include "services/quarry/server/Access.h"
+#include "services/quarry/server/KeyName.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -142,6 +143,31 @@ class Store::Statement {
   int mIndex = 0;
 };
 
+/// A write transaction over the writers' turn: begun with it (Begun tells
+/// whether it was), rolled back at its end unless Commit went through, so
+/// that no early return leaves a half-done write open.
+class Store::Transaction {
+ public:
+  explicit Transaction(Store& store) : mStore(store), mOpen(store.Execute("BEGIN IMMEDIATE")) {}
+  ~Transaction() {
+    if (mOpen) mStore.Execute("ROLLBACK");
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  bool Begun() const noexcept { return mOpen; }
+  /// Commits when done: whether everything since the start is stored.
+  bool Commit(bool done) {
+    if (done && mOpen && mStore.Execute("COMMIT")) mOpen = false;
+    return done && !mOpen;
+  }
+
+ private:
+  const Writing mWriting;
+  Store& mStore;
+  bool mOpen;
+};
+
 namespace {
 
 std::string Digest(const std::string& salt, const std::string& password) {
@@ -264,7 +290,8 @@ bool Store::Upgrade() {
     return query.Step() ? query.Integer(0) : -1;
   };
   if (version() >= kLayoutVersion) return true;
-  if (!Execute("BEGIN IMMEDIATE")) return false;
+  Transaction transaction(*this);
+  if (!transaction.Begun()) return false;
   // Another connection may have upgraded the file while this one waited.
   bool done = version() >= kLayoutVersion;
   if (!done) {
@@ -274,9 +301,7 @@ bool Store::Upgrade() {
            Execute(kTables) && (!old || (MoveChunksOfVersion0() && Execute("DROP TABLE chunks_0"))) &&
            Execute(("PRAGMA user_version = " + std::to_string(kLayoutVersion)).c_str());
   }
-  if (done && Execute("COMMIT")) return true;
-  Execute("ROLLBACK");
-  return false;
+  return transaction.Commit(done);
 }
 
 bool Store::MoveChunksOfVersion0() {
@@ -296,13 +321,9 @@ std::optional<std::uint32_t> Store::AddAccount(const std::string& email, const s
   const std::string salt = Random(kSaltSize);
   // The digest is made before the writer's turn: nobody waits for it.
   const std::string digest = Digest(salt, password);
-  const Writing writing;
-  if (!Execute("BEGIN IMMEDIATE")) return std::nullopt;
+  Transaction transaction(*this);
   // Looked for inside the transaction: no other process adds it meanwhile.
-  if (FindAccount(email)) {
-    Execute("ROLLBACK");
-    return std::nullopt;
-  }
+  if (!transaction.Begun() || FindAccount(email)) return std::nullopt;
   Statement highest(*this,
                     "SELECT MAX(COALESCE((SELECT value FROM counters WHERE name = ?), 0), "
                     "COALESCE((SELECT MAX(id) FROM accounts), 0))");
@@ -319,9 +340,8 @@ std::optional<std::uint32_t> Store::AddAccount(const std::string& email, const s
                         .Bind(std::string(kAccountCounter))
                         .Bind(id)
                         .Run();
-  if (done && Execute("COMMIT")) return id;
-  Execute("ROLLBACK");
-  return std::nullopt;
+  if (!transaction.Commit(done)) return std::nullopt;
+  return id;
 }
 
 bool Store::PutAccount(std::uint32_t id, const std::string& email, const std::string& password) {
@@ -357,25 +377,23 @@ std::string Store::GetEmail(std::uint32_t id) {
 bool Store::SetPassword(std::uint32_t id, const std::string& password) {
   const std::string salt = Random(kSaltSize);
   const std::string digest = Digest(salt, password);
-  const Writing writing;
-  if (!Execute("BEGIN IMMEDIATE")) return false;
-  const bool done = Statement(*this, "UPDATE accounts SET salt = ?, digest = ? WHERE id = ?")
+  Transaction transaction(*this);
+  const bool done = transaction.Begun() &&
+                    Statement(*this, "UPDATE accounts SET salt = ?, digest = ? WHERE id = ?")
                         .BindBlob(salt)
                         .BindBlob(digest)
                         .Bind(id)
                         .Run() &&
                     sqlite3_changes(mDatabase) == 1 &&
                     Statement(*this, "DELETE FROM tokens WHERE user = ?").Bind(id).Run();
-  if (done && Execute("COMMIT")) return true;
-  Execute("ROLLBACK");
-  return false;
+  return transaction.Commit(done);
 }
 
 bool Store::RemoveAccount(std::uint32_t id) {
-  const Writing writing;
-  if (!Execute("BEGIN IMMEDIATE")) return false;
+  Transaction transaction(*this);
   // The counter keeps the id, so that no later account inherits what it was granted.
   const bool done =
+      transaction.Begun() &&
       Statement(*this,
                 "INSERT OR REPLACE INTO counters (name, value) VALUES (?, MAX(?, COALESCE((SELECT value FROM "
                 "counters WHERE name = ?), 0)))")
@@ -385,14 +403,12 @@ bool Store::RemoveAccount(std::uint32_t id) {
           .Run() &&
       Statement(*this, "DELETE FROM accounts WHERE id = ?").Bind(id).Run() && sqlite3_changes(mDatabase) == 1 &&
       Statement(*this, "DELETE FROM tokens WHERE user = ?").Bind(id).Run();
-  if (done && Execute("COMMIT")) return true;
-  Execute("ROLLBACK");
-  return false;
+  return transaction.Commit(done);
 }
 
 Store::Asked Store::AddRequest(const std::string& email, const std::string& name, const std::string& address) {
-  const Writing writing;
-  if (!Execute("BEGIN IMMEDIATE")) return Asked::kFailed;
+  Transaction transaction(*this);
+  if (!transaction.Begun()) return Asked::kFailed;
   const auto count = [this](const char* sql, const std::string& value) {
     Statement query(*this, sql);
     if (!value.empty()) query.Bind(value);
@@ -411,9 +427,8 @@ Store::Asked Store::AddRequest(const std::string& email, const std::string& name
                 .Bind(Now())
                 .Run())
     asked = Asked::kFailed;
-  if (asked == Asked::kStored && Execute("COMMIT")) return asked;
-  Execute("ROLLBACK");
-  return asked == Asked::kStored ? Asked::kFailed : asked;
+  if (asked == Asked::kStored && !transaction.Commit(true)) return Asked::kFailed;
+  return asked;
 }
 
 std::vector<Store::Request> Store::GetRequests() {
@@ -518,12 +533,11 @@ std::vector<std::tuple<std::string, std::uint32_t, std::string>> Store::GetAllRe
 
 Store::Outcome Store::ApplyWrite(const std::string& space, std::uint32_t repository, std::uint32_t user,
                                  unsigned int level, const std::vector<Action>& actions, std::uint32_t& revision) {
-  const Writing writing;
-  if (!Execute("BEGIN IMMEDIATE")) return Outcome::kFailed;
+  Transaction transaction(*this);
+  if (!transaction.Begun()) return Outcome::kFailed;
   const Outcome outcome = ApplyActions(space, repository, user, level, actions, revision);
-  if (outcome == Outcome::kStored && Execute("COMMIT")) return outcome;
-  Execute("ROLLBACK");
-  return outcome == Outcome::kStored ? Outcome::kFailed : outcome;
+  if (outcome == Outcome::kStored && !transaction.Commit(true)) return Outcome::kFailed;
+  return outcome;
 }
 
 Store::Outcome Store::ApplyWrite(const std::string& space, std::uint32_t repository, std::uint32_t user,
@@ -546,7 +560,7 @@ Store::Outcome Store::ApplyActions(const std::string& space, std::uint32_t repos
   for (const Action& given : actions) {
     Action action = given;
     if (action.code == kClear) {
-      if (level < 2) return Outcome::kRefused;
+      if (level < kAdminLevel) return Outcome::kRefused;
       if (!Statement(*this, "UPDATE records SET removed = 1 WHERE space = ? AND repository = ?")
                .Bind(space)
                .Bind(repository)
@@ -556,7 +570,7 @@ Store::Outcome Store::ApplyActions(const std::string& space, std::uint32_t repos
       continue;
     }
     if (action.code == kAdd) {
-      if (level < 1 || next == 0) return Outcome::kRefused;
+      if (level < kWriteLevel || next == 0) return Outcome::kRefused;
       action.record = next++;
       if (!Statement(*this, "INSERT INTO records (space, repository, record, owner) VALUES (?, ?, ?, ?)")
                .Bind(space)
@@ -570,7 +584,7 @@ Store::Outcome Store::ApplyActions(const std::string& space, std::uint32_t repos
                       "SELECT owner FROM records WHERE space = ? AND repository = ? AND record = ? AND removed = 0");
       if (!owner.Bind(space).Bind(repository).Bind(action.record).Step()) return Outcome::kRefused;
       const bool own = static_cast<std::uint32_t>(owner.Integer(0)) == user;
-      if (level < 1 || (level < 2 && !own)) return Outcome::kRefused;
+      if (level < kWriteLevel || (level < kAdminLevel && !own)) return Outcome::kRefused;
       if (action.code == kRemove &&
           !Statement(*this, "UPDATE records SET removed = 1 WHERE space = ? AND repository = ? AND record = ?")
                .Bind(space)
@@ -620,9 +634,9 @@ std::uint32_t Store::GetLatestRevision(const std::string& space, std::uint32_t r
 
 bool Store::ReplaceEvents(const std::string& space, std::uint32_t repository, std::uint32_t revision,
                           const std::string& log) {
-  const Writing writing;
-  if (!Execute("BEGIN IMMEDIATE")) return false;
-  const bool done = Statement(*this, "DELETE FROM events WHERE space = ? AND repository = ? AND revision <= ?")
+  Transaction transaction(*this);
+  const bool done = transaction.Begun() &&
+                    Statement(*this, "DELETE FROM events WHERE space = ? AND repository = ? AND revision <= ?")
                         .Bind(space)
                         .Bind(repository)
                         .Bind(revision)
@@ -633,9 +647,7 @@ bool Store::ReplaceEvents(const std::string& space, std::uint32_t repository, st
                         .Bind(revision)
                         .BindBlob(log)
                         .Run();
-  if (done && Execute("COMMIT")) return true;
-  Execute("ROLLBACK");
-  return false;
+  return transaction.Commit(done);
 }
 
 bool Store::PutCache(const std::string& space, std::uint32_t repository, std::uint32_t revision,
@@ -714,8 +726,9 @@ bool Store::RenameFile(const std::string& space, std::uint32_t repository, const
   const Writing writing;
   if (!GetFile(space, repository, folder, name)) return false;
   if (name == newName) return true;
-  if (!Execute("BEGIN IMMEDIATE")) return false;
+  Transaction transaction(*this);
   const bool done =
+      transaction.Begun() &&
       Statement(*this, "DELETE FROM drive WHERE space = ? AND repository = ? AND folder = ? AND name = ?")
           .Bind(space)
           .Bind(repository)
@@ -730,9 +743,7 @@ bool Store::RenameFile(const std::string& space, std::uint32_t repository, const
           .BindBlob(name)
           .Run() &&
       sqlite3_changes(mDatabase) == 1;
-  if (done && Execute("COMMIT")) return true;
-  Execute("ROLLBACK");
-  return false;
+  return transaction.Commit(done);
 }
 
 bool Store::DeleteFile(const std::string& space, std::uint32_t repository, const std::string& folder,

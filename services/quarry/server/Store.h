@@ -126,14 +126,14 @@ class Store {
   std::vector<std::tuple<std::string, std::uint32_t, std::string>> GetAllRepositories();
 
   enum class Outcome { kStored, kRefused, kFailed };
-  /// Applies actions by user, who has level (0 read, 1 write, 2 admin) in
+  /// Applies actions by user, who has level (a Level of Access.h) in
   /// repository of space, in one transaction: the records they add (new ids,
   /// owned by user), change, remove or clear, their fields as the records'
   /// chunks, and the actions, adds with their ids, as the event log of a new
   /// revision, given in revision. kRefused, changing nothing, when user may
-  /// not do one of them: an add below level 1, a clear below level 2, a
-  /// change or removal of a record that is not there or, below level 2, not
-  /// the user's own.
+  /// not do one of them: an add below kWriteLevel, a clear below kAdminLevel,
+  /// a change or removal of a record that is not there or, below kAdminLevel,
+  /// not the user's own.
   Outcome ApplyWrite(const std::string& space, std::uint32_t repository, std::uint32_t user, unsigned int level,
                      const std::vector<Action>& actions, std::uint32_t& revision);
   /// ApplyWrite of the actions make gives, made in the writer's turn, so
@@ -200,6 +200,7 @@ class Store {
 
  private:
   class Statement;
+  class Transaction;
   /// A statement prepared once on this connection, and whether one is using it now.
   struct Prepared {
     sqlite3_stmt* statement = nullptr;

@@ -176,6 +176,27 @@ class StoreViewSignInTest : public ::testing::Test {
     return menu;
   }
 
+  /// Signs the administrator in through the overlay's Login button and the wizard's pages, as a user does.
+  void SignInThroughLogin() {
+    GLX::Object* login = LoginButton();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(Shown(*login), "Login");
+    // The service terms were read before: the wizard's first page may go on at once.
+    GLX::SetFlag(mWindow->GetForeground(), ORV::kTermsRead, true);
+    Press(*login);
+    ASSERT_NE(Wizard(), nullptr) << "the login wizard over the view's window";
+    ASSERT_NE(Right(), nullptr);
+    EXPECT_EQ(Shown(*Right()), "Agree");
+    Press(*Right());
+    ASSERT_NE(ORV::Detail::FindField(Wizard()->GetContent(), Vantor::Key32("email")), nullptr) << "the login page";
+    Put("email", "admin@example.com");
+    Put("pwd", "secret09");
+    ASSERT_FALSE(Right()->CheckState(GLX::kDisabled));
+    Press(*Right());
+    ASSERT_TRUE(FramesUntil([] { return Session::GetUserID() == 9; })) << "the server let the administrator in";
+    EXPECT_TRUE(FramesUntil([&] { return Wizard() == nullptr; })) << "the wizard closes";
+  }
+
   static inline QuarryServer* sServer = nullptr;
 
   std::unique_ptr<ServiceClient> mClient;
@@ -190,24 +211,7 @@ class StoreViewSignInTest : public ::testing::Test {
 TEST_F(StoreViewSignInTest, SigningInThroughTheLoginButtonShowsTheRepositoryAndOffersTheSignedInActions) {
   ASSERT_EQ(Session::GetUserID(), 0u);
   EXPECT_EQ(RepositoryText(), "No Repository");
-  GLX::Object* login = LoginButton();
-  ASSERT_NE(login, nullptr);
-  EXPECT_EQ(Shown(*login), "Login");
-  // The service terms were read before: the wizard's first page may go on at once.
-  GLX::SetFlag(mWindow->GetForeground(), ORV::kTermsRead, true);
-  Press(*login);
-  ASSERT_NE(Wizard(), nullptr) << "the login wizard over the view's window";
-  ASSERT_NE(Right(), nullptr);
-  EXPECT_EQ(Shown(*Right()), "Agree");
-  Press(*Right());
-  ASSERT_NE(ORV::Detail::FindField(Wizard()->GetContent(), Vantor::Key32("email")), nullptr) << "the login page";
-  Put("email", "admin@example.com");
-  Put("pwd", "secret09");
-  ASSERT_FALSE(Right()->CheckState(GLX::kDisabled));
-  Press(*Right());
-
-  ASSERT_TRUE(FramesUntil([] { return Session::GetUserID() == 9; })) << "the server let the administrator in";
-  EXPECT_TRUE(FramesUntil([&] { return Wizard() == nullptr; })) << "the wizard closes";
+  ASSERT_NO_FATAL_FAILURE(SignInThroughLogin());
   EXPECT_TRUE(FramesUntil([&] { return LoginButton() == nullptr && RepositoryText() == "Drums"; }))
       << RepositoryText() << ": the synchronisation brought the repository's schema";
   ASSERT_TRUE(mView->GetDatabaseView().GetDatabase().IsA<Cloud::Database>());
@@ -226,6 +230,22 @@ TEST_F(StoreViewSignInTest, SigningInThroughTheLoginButtonShowsTheRepositoryAndO
       << RepositoryText();
   EXPECT_EQ(Entries(*MainMenu(false)).back(), "Login");
   // Logout's restart runs at the next tick; the session still lives, so the folders stay.
+  Vantor::System::TickMainTimer();
+}
+
+// A sign-in used to leave the pane on the repository it had open, a local
+// library, when what the user signed in for was the server's content.
+TEST_F(StoreViewSignInTest, SigningInThroughTheLoginButtonOpensTheServersRepositoryInPlaceOfALocalOne) {
+  ASSERT_EQ(Session::GetUserID(), 0u);
+  mView->Open({View::kLocalDomain, Vantor::Key32(1u)});
+  Frame();
+  ASSERT_NO_FATAL_FAILURE(SignInThroughLogin());
+  const View::Repository drums{Vantor::Key32(kSpace), Vantor::Key32(kDrums)};
+  EXPECT_TRUE(FramesUntil([&] { return mView->GetRepository() == drums && RepositoryText() == "Drums"; }))
+      << RepositoryText() << ": the server's one repository for the client opens";
+  tether::Logout();
+  mView->Update();
+  ASSERT_TRUE(FramesUntil([&] { return LoginButton() != nullptr; }));
   Vantor::System::TickMainTimer();
 }
 
@@ -253,7 +273,7 @@ TEST_F(StoreViewSignInTest, ATokenTheServerEndedSaysTheSignInEndedAndOffersLogin
   EXPECT_EQ(std::count(activities.begin(), activities.end(), "No Connection"), 0);
   EXPECT_EQ(Narrow(Vantor::WString(Cloud::GetFailureText())), "Sign-in Ended");
 
-  // Signed in again, then out by the user's own Logout: a plain Login.
+  // Signed in again, then out by the user's own Logout: Login under what signing in gives, in the same place.
   ASSERT_TRUE(SignInAs("admin@example.com", "secret09"));
   mView->Update();
   ASSERT_TRUE(FramesUntil([&] { return LoginButton() == nullptr; }));
@@ -261,7 +281,7 @@ TEST_F(StoreViewSignInTest, ATokenTheServerEndedSaysTheSignInEndedAndOffersLogin
   tether::Logout();
   mView->Update();
   ASSERT_TRUE(FramesUntil([&] { return LoginButton() != nullptr; }));
-  EXPECT_EQ(OverlayTexts(), std::vector<std::string>{});
+  EXPECT_EQ(OverlayTexts(), std::vector<std::string>{"Sign in to browse the library"});
   Vantor::System::TickMainTimer();
 }
 

@@ -7,6 +7,7 @@
 #include "framework/core/Library.h"
 #include "framework/core/file/Library.h"
 #include "framework/core/fuzz/FuzzCheck.h"
+#include "services/quarry/server/Access.h"
 #include "services/quarry/server/Store.h"
 #include "services/quarry/server/WriteLog.h"
 
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A store of its own per input, so that nothing piles up between runs.
   Store store(":memory:");
   std::uint32_t revision = 0;
-  if (store.ApplyWrite("Kerf", batch.repository, 9, 2, batch.actions, revision) == Store::Outcome::kStored) {
+  if (store.ApplyWrite("Kerf", batch.repository, 9, kAdminLevel, batch.actions, revision) == Store::Outcome::kStored) {
     const auto events = store.GetEvents("Kerf", batch.repository);
     Vantor::Fuzz::Check(!events.empty() && events.back().first == revision, "the log is kept at its revision");
     std::vector<Action> stored;

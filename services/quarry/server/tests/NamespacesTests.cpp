@@ -1,3 +1,4 @@
+#include "services/quarry/server/KeyName.h"
 #include "services/quarry/server/Service.h"
 #include "services/quarry/server/tests/ServerFolderTesting.h"
 

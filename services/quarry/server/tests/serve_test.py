@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """scripts/serve over this build's quarry-server (KERF_QUARRY_SERVER names it), in folders of its own: the address
-it prints for each form of --listen, the port file gone after Ctrl+C, a bad port named, and the first start's one
-next step and its repositories' group. The publishing program is a stand-in that fails: a folder marked published
-skips it, and a first start stops at it."""
+it prints for each form of --listen, the port file gone after Ctrl+C, a bad --listen or a port taken ending it with
+the server's reason and exit status, and the first start's one next step and its repositories' group. The
+publishing program is a stand-in that fails: a folder marked published skips it, and a first start stops at it."""
 
 import os
 import signal
@@ -107,13 +107,41 @@ class Serve(unittest.TestCase):
                 self.assertFalse(os.path.exists(port_file), "the port file outlived the server")
         self.assertFalse(os.path.exists(self.published), "a published folder is not published again")
 
-    def testAPortOutOfRangeIsNamed(self):
-        self.made()
-        process, log = self.start("--listen", "127.0.0.1:99999")
+    def ended(self, *options):
+        """scripts/serve with options on a made folder, run to its end: its exit status and what it said."""
+        process, log = self.start(*options)
         process.wait(timeout=60)
-        said = self.said_until(process, log, lambda said: False)
-        self.assertNotEqual(process.returncode, 0)
-        self.assertIn("quarry-server: --listen 127.0.0.1:99999: 99999 is no port (0 to 65535)", said)
+        return process.returncode, self.said_until(process, log, lambda said: False)
+
+    def testABadListenEndsItWithTheServersReasonAndStatusTwo(self):
+        self.made()
+        # The script used to add "serve: quarry-server did not start" and end with 1 where misuse is 2.
+        cases = [
+            ("127.0.0.1:99999", "--listen 127.0.0.1:99999: 99999 is no port (0 to 65535)"),
+            ("127.0.0.1:http", "--listen 127.0.0.1:http: http is no port (0 to 65535)"),
+            ("127.0.0.1:", "--listen 127.0.0.1: names no port after its :"),
+            (":8443", "--listen :8443 names no address"),
+            ("", "--listen  names no address"),
+            ("[::1", "--listen [::1: the [ of an IPv6 address has no ]"),
+            ("[::1]8443", "--listen [::1]8443: a : and the port follow the ]"),
+        ]
+        for listen, reason in cases:
+            with self.subTest(listen=listen):
+                status, said = self.ended("--listen", listen)
+                self.assertEqual(status, 2, said)
+                self.assertEqual(said, "quarry-server: %s\n" % reason)
+                self.assertFalse(os.path.exists(os.path.join(self.folder, "address")))
+
+    def testAPortTakenEndsItWithTheServersReasonAndStatusOne(self):
+        self.made()
+        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as taken:
+            taken.bind(("127.0.0.1", 0))
+            taken.listen()
+            port = taken.getsockname()[1]
+            status, said = self.ended("--listen", "127.0.0.1:%d" % port)
+        self.assertEqual(status, 1, said)
+        self.assertIn("quarry-server: cannot listen on 127.0.0.1, port %d\n" % port, said)
+        self.assertNotIn("serve:", said)
 
     def testTheFirstStartNamesOneNextStepAndGroupsItsRepositories(self):
         process, log = self.start("--listen", "127.0.0.1:0")
