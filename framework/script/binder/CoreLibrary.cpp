@@ -13,7 +13,7 @@
 #include "framework/script/binder/DynamicArray.h"
 #include "framework/script/binder/Map.h"
 #include "framework/script/binder/ObjectOf.h"
-#include "framework/system/DebugPrint.h"
+#include "framework/system/PrintGate.h"
 #include "framework/system/primitives/DebugHooks.h"
 
 #include <algorithm>
@@ -135,7 +135,7 @@ void PrintLine(Context& context, CStringView value) {
   if (!paths.Empty()) line.Append(ToCString(File::SplitFilename(paths[0].GetView()).Get<1>()).GetView());
   line.Append(CStringView(kSquareBracketClose));
   line.Append(value);
-  Debug::Detail::Print(log_client, Debug::kLogTrace, line.GetView());
+  Debug::GetScriptPrintGate().Take(log_client, line.GetView());
 }
 
 void PrintString(const ExternalFunction&, Context& context, String& text) {
