@@ -84,6 +84,9 @@ class Guide(application.ProcessTest):
         self.assertEqual(process.returncode, 0, errors)
         said = [line for line in (output + errors).splitlines() if folder in line]
         self.assertEqual(said, [], "the terminal names a file of the script: it does not build")
+        # A script that prints says so on the terminal: the guide's OnUpdate without a processor printed nothing.
+        if any("Print(" in text for text in files.values()):
+            self.assertRegex(output + errors, r"(?m)^kerf: program\.txt: ", "the script printed nothing")
 
     def wait_for_window(self, process, title):
         deadline = time.monotonic() + 60
