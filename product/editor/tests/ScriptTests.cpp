@@ -1008,6 +1008,26 @@ TEST_F(ScriptTest, TheReferencesStatementsOfTheEngineAreWhatARunPrints) {
   }
 }
 
+// Kerf plays one slice at a time, and a script had no way to let slices sound together.
+TEST_F(ScriptTest, AProgramLetsSlicesSoundTogetherAsThePolyButtonDoes) {
+  ASSERT_FALSE(EngineOf(Open()).PolyEnabled()) << "one slice at a time at the start";
+  setenv(kScriptVariable,
+         Write("poly.txt",
+               "void OnInitalise() { Print(Kerf::PolyEnabled(module)); Kerf::EnablePoly(module, 1ub); }\n"
+               "Object OnInvoke(Key32 k, Object o) {\n"
+               "  Print(Kerf::PolyEnabled(module)); Kerf::EnablePoly(module, 0ub); return o;\n"
+               "}\n")
+             .c_str(),
+         1);
+  Plexa::Instance* kerf = nullptr;
+  EXPECT_EQ(PrintedBy([&] { kerf = &Open(); }), std::vector<std::string>{"[poly.txt] 0"});
+  Engine& engine = EngineOf(*kerf);
+  EXPECT_TRUE(engine.PolyEnabled());
+  EXPECT_EQ(PrintedBy([&] { ScriptOf(engine)->opInvoke(Vantor::Key32("Go"), Vantor::Detail::gNullObject); }),
+            std::vector<std::string>{"[poly.txt] 1"});
+  EXPECT_FALSE(engine.PolyEnabled());
+}
+
 TEST_F(ScriptTest, TheComponentRequestMakesScriptComponentsOnly) {
   const std::uint64_t words[3] = {0, Vantor::Key32("Other").GetValue(), 1};
   unsigned char argument[sizeof words];
