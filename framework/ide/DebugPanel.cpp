@@ -16,6 +16,7 @@
 #include "framework/ide/ConsolePanel.h"
 #include "framework/ide/InfoItem.h"
 #include "framework/ide/client/GlobalImpl.h"
+#include "framework/system/PrintGate.h"
 
 #include <algorithm>
 #include <cstring>
@@ -237,6 +238,8 @@ void DebugPanel::LogView::OnClock(float) {
     mSeenState = state;
     RebuildButtons();
   }
+  // The count of held script lines comes while the console is open too.
+  Debug::GetScriptPrintGate().Poll();
   const unsigned int count = Debug::GetRingCount();
   // Positions the ring no longer holds are skipped.
   if (count - mRead > Debug::kRingSize) mRead = count - Debug::kRingSize;

@@ -62,7 +62,7 @@ inline constexpr Vantor::VM::Detail::Description kQueryComponent{
 inline constexpr Vantor::VM::Detail::Description kQueryComponents{
     "module",
     "Every component of class TYPE on module, in order, as an Array@TYPE: "
-    "QueryComponents@Nodal::ParameterSet(module) gives one parameter set per slice and the engine's own."};
+    "QueryComponents@Nodal::ParameterSet(module) gives one parameter set per slice, in the slices' order."};
 
 /// The instantiator of the template function QueryComponent@T(Module, Key32):
 /// for a component class T, the first heap-owned component of class T with

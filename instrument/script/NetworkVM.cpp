@@ -102,9 +102,9 @@ void BindNetworks(Vantor::VM::TBindings& environment, Key32 nameSpace, const Com
   Method<&NetworkWrapper::GetVariable>(
       registry, "GetVariable",
       {"key",
-       "The network variable of key: 'SampleRate' (a Float32, in Hz), 'BufferSize' (an Int32, the frames "
-       "of a block) or 'PPQ' (an Int32, clock ticks a quarter note); 0 for any other key (the tempo comes "
-       "with the clock events)."});
+       "The network variable of key: 'SampleRate' (a Float32 in Hz, read by ToFloat32), 'BufferSize' (an "
+       "Int32, the frames of a block, read by ToInt32) or 'PPQ' (an Int32, clock ticks a quarter note); 0 for "
+       "any other key (the tempo comes with the clock events)."});
 
   const Type* module = Describe(
       registry.RegisterObjectType(Nodal::Module::kObjectType, nameSpace, "Module", false, false, nullptr, {}, {}),

@@ -185,7 +185,7 @@ void BindParameterTypes(Vantor::VM::TBindings& environment, Key32 nameSpace, Com
   Bindings& registry = environment;
   types.parameterSet = Describe(
       registry.RegisterObjectType(Component::kObjectType, nameSpace, "ParameterSet", true, false, nullptr, {}, {}),
-      "A component holding parameters: one per slice, and the engine's own.");
+      "A component holding parameters: one per slice, in the slices' order.");
   if (Component* null = Vantor::Detail::NullInstance<Component>::instance)
     registry.StoreNullObject(types.parameterSet->id, *null);
 

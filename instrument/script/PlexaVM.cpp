@@ -17,6 +17,7 @@
 #include "instrument/script/ParameterVM.h"
 #include "instrument/script/Tables.h"
 #include "instrument/script/VantorVM.h"
+#include "instrument/ui/Control.h"
 
 #include <cstdint>
 #include <cstring>
@@ -67,7 +68,8 @@ const ExternalFunction& BindWithData(Bindings& registry, Key32 nameSpace, Vantor
 
 // What the component's names say of themselves, the same in a program and a view.
 constexpr Description kInvoke{"self, key, argument",
-                              "Runs the program's OnInvoke with key and argument; its answer, null without one."};
+                              "Runs the program's OnInvoke with key and argument (from a view a copy of it); its "
+                              "answer, null without one. self(key, argument) is the same call."};
 constexpr Description kSetProperty{"self, key, value",
                                    "Keeps value under key in the component's store, which its program and views "
                                    "share; a view's value is copied into the program."};
@@ -162,6 +164,16 @@ Reference<Object> TheComponent(Context&, const Type& type) {
   return Reference<Object>(ReadData<VantorVM*>(type.defaultValue, 0));
 }
 
+/// A layout makes it ("@Plexa::Control knob"), never a script: it has no constructor.
+void BindControl(Vantor::VM::TBindings& environment, Key32 nameSpace) {
+  Bindings& registry = environment;
+  Type& type = const_cast<Type&>(*Describe(
+      registry.RegisterObjectType(Plexa::Control::kObjectType, nameSpace, "Control", false, false, nullptr, {}, {}),
+      "The editor's own parameter control, made by a layout (@Plexa::Control): stored a Nodal::Parameter under "
+      "'data' it shows a knob that drives it, 128 pixels of drag the whole range, one undo step a drag."));
+  type.flags &= static_cast<unsigned char>(~Type::kDefaultCtr);
+}
+
 }  // namespace
 
 CommonTypes BindCommon(Vantor::VM::TBindings& environment) {
@@ -207,7 +219,8 @@ CommonTypes BindCommon(Vantor::VM::TBindings& environment) {
 
 void Bind(NodalVM::Domain domain, Vantor::VM::TBindings& environment) {
   NodalVM::Bind(domain, environment);
-  BindCommon(environment);
+  const CommonTypes types = BindCommon(environment);
+  if (domain & NodalVM::kDomainInterface) BindControl(environment, types.nameSpace);
   if (domain & (NodalVM::kDomainProgram | NodalVM::kDomainInterface))
     Vantor::VM::Bind<&GetLabel>(
         environment, kGlobalNamespace, "GetLabel",

@@ -2,6 +2,7 @@
 
 #include "framework/system/DebugLibrary.h"
 #include "framework/system/File.h"
+#include "framework/system/PrintGate.h"
 #include "framework/system/Library.h"
 #include "framework/system/standalone/ApplicationEntry.h"
 #include "framework/system/standalone/MidiFile.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
   log.Retain();
   int status = 0;
   {
+    // Script lines pass as the terminal and the console can show them.
+    Vantor::Debug::GetScriptPrintGate().SetLimited(true);
     Kerf::TerminalReport report;
     // A user whose script does not run would otherwise hear Kerf's own sound and not know why.
     if (const Vantor::CString problem = Kerf::Editor::GetScriptProblem(); !problem.Empty())
@@ -46,7 +49,8 @@ int main(int argc, char** argv) {
     const Vantor::Reference<Vantor::Object> ticks(
         Vantor::System::CreateListener(Vantor::System::kNotifyTick, &report, &UpdateReport));
     status = Vantor::System::ApplicationMain(argc, argv);
-    // What the shut-down logged.
+    // What the shut-down logged, and the lines still held.
+    Vantor::Debug::GetScriptPrintGate().Flush();
     report.Update();
   }
   log.Release();

@@ -1,8 +1,9 @@
 // kerf_script_reference <folder>: writes Kerf's script reference, the
 // Markdown pages of every name a script of Kerf's sees (ReferencePages.h),
 // into folder, replacing the pages there; docs/script-reference holds them.
-// It fails, naming each, when an argument has no name or a name has no
-// description: every binding is registered with both.
+// It fails, naming each, when an argument has no name, a name has no
+// description or a function a context registers is on no page: every
+// binding is registered with both, and every one is written.
 
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/ResourcePool.h"
@@ -16,11 +17,14 @@
 #include "services/documentation/ReferencePages.h"
 #include "services/quarry/Session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -34,13 +38,38 @@ constexpr const char* kIntroduction =
     "`kerf_script_reference docs/script-reference` (a program of the build) writes these pages; a test fails when "
     "they differ from what it writes.";
 
+/// Whether name is an operator the language writes as syntax (a
+/// constructor, a cast, arithmetic, [], foreach), which no page names.
+bool IsSyntax(std::string_view name) {
+  for (const char* reserved : Creator::DocumentationWriter::kReservedNames)
+    if (name == reserved) return true;
+  return false;
+}
+
+/// The functions of environment that no page holds a signature of ("name(").
+void FindUnwritten(Vantor::VM::TBindings& environment, const Creator::ReferencePages& pages,
+                   std::set<std::string>& unwritten) {
+  const Vantor::VM::Detail::Bindings& registry = environment;
+  for (const auto& entry : registry.GetExternalFunctions({Vantor::Key32(0u), Vantor::Key32(0u)}, ~0ull)) {
+    const std::string name(entry.value.text.GetData(), entry.value.text.GetSize());
+    if (name.empty() || IsSyntax(name)) continue;
+    const std::string signature = " " + name + "(";
+    const bool written = std::any_of(pages.begin(), pages.end(), [&](const auto& page) {
+      return page.second.find(signature) != std::string::npos;
+    });
+    if (!written) unwritten.insert(name);
+  }
+}
+
 /// Says each gap that fails the reference; whether there was one.
-bool ReportGaps(const char* program, const Creator::ReferenceGaps& gaps) {
+bool ReportGaps(const char* program, const Creator::ReferenceGaps& gaps, const std::set<std::string>& unwritten) {
   for (const std::string& name : gaps.unnamed)
     std::fprintf(stderr, "%s: %s: an argument without a name\n", program, name.c_str());
   for (const std::string& name : gaps.undescribed)
     std::fprintf(stderr, "%s: %s: no description\n", program, name.c_str());
-  return !gaps.unnamed.empty() || !gaps.undescribed.empty();
+  for (const std::string& name : unwritten)
+    std::fprintf(stderr, "%s: %s: registered and on no page\n", program, name.c_str());
+  return !gaps.unnamed.empty() || !gaps.undescribed.empty() || !unwritten.empty();
 }
 
 /// Writes pages into folder, removing the Markdown files it no longer holds.
@@ -58,7 +87,7 @@ bool WritePages(const std::filesystem::path& folder, const Creator::ReferencePag
   return !failed;
 }
 
-Creator::ReferencePages Document(Creator::ReferenceGaps& gaps) {
+Creator::ReferencePages Document(Creator::ReferenceGaps& gaps, std::set<std::string>& unwritten) {
   const Vantor::Reference<Quarry::Session> session(&Quarry::Session::Aquire(false));
   // A view's names keep the GUI library's null objects; nothing is drawn.
   const Vantor::Reference<Vantor::File::ResourcePool> pool =
@@ -81,7 +110,9 @@ Creator::ReferencePages Document(Creator::ReferenceGaps& gaps) {
     contexts[i].database->ListNamespaces();
     documented[i] = {contexts[i].name, contexts[i].database.Get()};
   }
-  return Creator::MakeReferencePages(documented, kTitle, kIntroduction, &gaps);
+  Creator::ReferencePages pages = Creator::MakeReferencePages(documented, kTitle, kIntroduction, &gaps);
+  for (Context& context : contexts) FindUnwritten(context.environment, pages, unwritten);
+  return pages;
 }
 
 }  // namespace
@@ -99,11 +130,12 @@ int main(int argc, char** argv) {
   platform.Retain();
   Kerf::Start();
   Creator::ReferenceGaps gaps;
-  const bool written = WritePages(argv[1], Document(gaps));
+  std::set<std::string> unwritten;
+  const bool written = WritePages(argv[1], Document(gaps, unwritten));
   platform.Release();
   std::error_code ignored;
   std::filesystem::remove_all(scratch, ignored);
   if (!written) std::fprintf(stderr, "%s: could not write the pages into %s\n", argv[0], argv[1]);
-  const bool gapped = ReportGaps(argv[0], gaps);
+  const bool gapped = ReportGaps(argv[0], gaps, unwritten);
   return written && !gapped ? 0 : 1;
 }

@@ -9,10 +9,9 @@
 #include "framework/script/binder/CoreLibrary.h"
 #include "framework/system/DebugLibrary.h"
 #include "framework/system/Log.h"
-#include "framework/system/primitives/Clock.h"
+#include "framework/system/PrintGate.h"
 #include "shell/Library.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,22 +65,13 @@ void TerminalReport::Say(Vantor::CStringView text) {
 }
 
 void TerminalReport::Update() {
-  const double now = Vantor::System::GetHighResTime();
-  if (mAllowanceTime >= 0)
-    mPrintAllowance = std::min(kPrintedPerSecond, mPrintAllowance + (now - mAllowanceTime) * kPrintedPerSecond / 1000);
-  mAllowanceTime = now;
+  Vantor::Debug::GetScriptPrintGate().Poll();
   SayFailures();
-  SayHeldBack();
   SayMissingSamples();
 }
 
 void TerminalReport::SayPrinted(Vantor::CStringView line) {
-  if (mPrintAllowance < 1) {
-    ++mHeldBack;
-    return;
-  }
-  mPrintAllowance -= 1;
-  // "[" + file name + "] " + text.
+  // "[" + file name + "] " + text, or the gate's count of the lines held back.
   const std::string_view text(line.GetData(), line.GetSize());
   const std::size_t close = text.find("] ");
   if (text.empty() || text[0] != '[' || close == std::string_view::npos) {
@@ -92,14 +82,6 @@ void TerminalReport::SayPrinted(Vantor::CStringView line) {
   said += ": ";
   said += text.substr(close + 2);
   Say(Vantor::CStringView(said.data(), static_cast<unsigned int>(said.size())));
-}
-
-void TerminalReport::SayHeldBack() {
-  if (mHeldBack == 0) return;
-  char line[96];
-  std::snprintf(line, sizeof line, "%u more printed lines of scripts not shown", mHeldBack);
-  Say(Vantor::CStringView(line, static_cast<unsigned int>(std::strlen(line))));
-  mHeldBack = 0;
 }
 
 void TerminalReport::SayFailures() {

@@ -10,16 +10,13 @@ namespace Kerf {
 /// text. Say prints at once; Update prints what came since the last update:
 /// the failures with the user's files that the file layer and the sample
 /// library logged, the lines scripts print ("program.txt: " and the text,
-/// at most kPrintedPerSecond a second, so that a loop cannot flood the
-/// terminal: the rest are counted in one line), once that no window can open
+/// as the scripts' print gate lets them through, and its counts of the
+/// others, so that a loop cannot flood the terminal), once that no window can open
 /// and why (no X display), and the samples the session names that are not
 /// where it says. The application updates on every tick of its main timer
 /// and once more as it ends. Main thread.
 class TerminalReport {
  public:
-  /// Script lines said in a second at most, and at once after a quiet spell.
-  static constexpr double kPrintedPerSecond = 20;
-
   static void Say(Vantor::CStringView text);
 
   void Update();
@@ -28,18 +25,12 @@ class TerminalReport {
   void SayFailures();
   void SayMissingSamples();
   static void SayNoWindow();
-  /// A script's "[program.txt] text" as "program.txt: text", while the rate allows.
-  void SayPrinted(Vantor::CStringView line);
-  /// The lines the rate held back since the last update, in one line.
-  void SayHeldBack();
+  /// A script's "[program.txt] text" as "program.txt: text".
+  static void SayPrinted(Vantor::CStringView line);
 
   /// The ring position of the next message to look at.
   unsigned int mRingPosition = 0;
   bool mNoWindowSaid = false;
-  /// Script lines the rate allows now, and when that was last counted (ms).
-  double mPrintAllowance = kPrintedPerSecond;
-  double mAllowanceTime = -1;
-  unsigned int mHeldBack = 0;
   /// The missing samples said so far, each said once.
   Vantor::Sequence<Vantor::WString, Vantor::Detail::Null> mMissingSaid;
 };

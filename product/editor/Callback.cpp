@@ -3,12 +3,14 @@
 #include "instrument/app/Instance.h"
 #include "instrument/engine/Callback.h"
 #include "framework/script/TBindings.h"
+#include "instrument/script/NodalVM.h"
 #include "instrument/script/PlexaVM.h"
 #include "instrument/script/VantorVM.h"
 #include "product/editor/Editor.h"
 #include "product/editor/LocalLibraries.h"
 #include "product/editor/Script.h"
 #include "product/editor/ScriptBundle.h"
+#include "product/editor/ScriptPolyphony.h"
 #include "product/engine/Engine.h"
 #include "product/engine/Product.h"
 
@@ -55,6 +57,9 @@ Vantor::Array<unsigned char> Bind(Vantor::ArrayViewOfType<const unsigned char> a
   if (!address) return {};
   auto& environment = *reinterpret_cast<Vantor::VM::TBindings*>(static_cast<std::uintptr_t>(address));
   BindScriptNames(environment);
+  std::uint32_t domain = 0;
+  std::memcpy(&domain, argument.GetData(), sizeof domain);
+  if ((domain & NodalVM::kDomainProcessor) == 0) BindPolyphony(environment);
   return {};
 }
 

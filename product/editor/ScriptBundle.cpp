@@ -13,6 +13,7 @@ namespace Kerf::Editor {
 namespace {
 
 float IntegralToFloat(DSP::Integral32 value) noexcept { return value.GetFloat(); }
+int IntegralToInt(DSP::Integral32 value) noexcept { return value.GetInt(); }
 
 }  // namespace
 
@@ -39,7 +40,9 @@ void Bundle::SetNumber(int index, float number) noexcept {
 void BindScriptNames(Vantor::VM::TBindings& environment) {
   Vantor::VM::Detail::Bindings& registry = environment;
   Vantor::VM::Bind<&IntegralToFloat>(environment, Vantor::VM::kGlobal, "ToFloat32",
-                                     {"value", "The Float32 a Nodal::Integral holds, as a network variable's value."});
+                                     {"value", "The Float32 a Nodal::Integral holds, as 'SampleRate' does."});
+  Vantor::VM::Bind<&IntegralToInt>(environment, Vantor::VM::kGlobal, "ToInt32",
+                                   {"value", "The Int32 a Nodal::Integral holds, as 'BufferSize' and 'PPQ' do."});
   const Vantor::Key32 kerf = environment.RegisterNamespace(Vantor::CString("Kerf"));
   Vantor::VM::Detail::Describe(
       registry.RegisterObjectType(Bundle::kObjectType, kerf, "Bundle", true, true,

@@ -86,15 +86,17 @@ class DocumentationWriter final : public Vantor::Object {
 
   /// The subtype of a type record: index 0 without a framework object class, 1 with one.
   static constexpr Vantor::CStringView kTypes[2] = {Vantor::CStringView("value", 5), Vantor::CStringView("object", 6)};
-  /// The function names of operators and built-in protocols: their groups are not listed.
+  /// The function names of operators and built-in protocols a script writes only as symbols (a constructor, a
+  /// cast, arithmetic, [], foreach, an array literal): their groups are not listed. A keyed call, opInvoke, is
+  /// also called by name, and listed.
   // clang-format off
-  static constexpr const char* kReservedNames[26] = {
+  static constexpr const char* kReservedNames[25] = {
       "opCreate", "opCast",
       "opEqual", "opInequal", "opLessThan", "opLessThanOrEqual", "opGreaterThan", "opGreaterThanOrEqual",
       "opPreInc", "opPreDec", "opPostInc", "opPostDec",
       "opAdd", "opSubtract", "opMultiply", "opDivide",
       "opAddAssign", "opSubtractAssign", "opMultiplyAssign", "opDivideAssign",
-      "opGet", "opSet", "opInvoke", "opBegin", "opNext", "opCreateArray"};
+      "opGet", "opSet", "opBegin", "opNext", "opCreateArray"};
   // clang-format on
 
   /// The writer of database: the one in its object store, or a new one

@@ -18,6 +18,7 @@
 #include "framework/ide/client/Global.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/linux/App.h"
+#include "framework/testing/PrintBursts.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,16 @@ TEST_F(LogViewTest, TheFilterListsOnlyTheSelectedNamespacesNewLinesAndEarlierRow
   Debug::Detail::Print(gBeta, 0, "b3");
   mView->OnClock(0.025f);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"a1", "b1", "a2", "a3", "b3"}));
+}
+
+// From 1,000 prints in one handler the console showed the newest 512 lines only and counted none of the others.
+TEST_F(LogViewTest, ABurstOfPrintedLinesShowsItsFirstLinesOneExactCountAndItsLastLines) {
+  for (const Testing::PrintBurst& burst : Testing::kPrintBursts) {
+    SCOPED_TRACE(burst.printed);
+    mView->Clear();
+    Testing::PrintBurstThroughGate(gAlpha, burst, [&] { mView->OnClock(0.025f); });
+    EXPECT_EQ(Lines(), Testing::ExpectedOf(burst, [](const std::string& line) { return line; }));
+  }
 }
 
 TEST_F(LogViewTest, ButtonsNameEveryNamespaceAndCarryItsKey) {

@@ -13,11 +13,13 @@
 #include "framework/script/binder/DynamicArray.h"
 #include "framework/script/binder/Map.h"
 #include "framework/script/binder/ObjectOf.h"
-#include "framework/system/DebugPrint.h"
+#include "framework/system/PrintGate.h"
 #include "framework/system/primitives/DebugHooks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace Vantor::VM {
@@ -32,6 +34,10 @@ using Byte = unsigned char;
 
 constexpr Description kPrint{"value",
                              "Writes value as one line of the script log, after the main file's name in brackets."};
+constexpr Description kPrintFloat{
+    "value",
+    "Writes value with 2 decimals as one line of the script log, after the main file's name in brackets; from "
+    "10^12 on with all its digits (3.4e38 as 340282346638528859811704183484516925440.00), inf and nan as such."};
 constexpr Description kSetFiltered{
     "target, value", "Stores value into the variable target unless it holds those bits; 1 when it stored."};
 
@@ -117,8 +123,27 @@ template <class T>
 Reference<String> IntToString(T value) {
   return NewString(ToWString(static_cast<int>(value)).GetView());
 }
+/// Magnitudes from here on have more integer digits than ToCString writes.
+constexpr float kFixedPointLimit = 1e12f;
+/// Decimals written at most.
+constexpr int kMostDecimals = 8;
+
+/// value as ToCString writes it with decimals, but a magnitude ToCString would
+/// hold at 999999999999 with all its digits: a Float32 that large is whole,
+/// so its decimals are zeros. Infinities and NaN by name.
+CString FloatText(float value, int decimals) {
+  if (std::fabs(value) < kFixedPointLimit) return ToCString(value, static_cast<unsigned int>(decimals));
+  if (std::isnan(value)) return CString("nan");
+  if (std::isinf(value)) return CString(value < 0 ? "-inf" : "inf");
+  // At most 39 digits, a sign, a point and 8 decimals.
+  char text[64];
+  const int shown = decimals < 0 ? kMostDecimals : std::min(decimals, kMostDecimals);
+  const int length = std::snprintf(text, sizeof text, "%.*f", shown, static_cast<double>(value));
+  return CString(CStringView(text, static_cast<unsigned int>(length)));
+}
+
 Reference<String> Float32ToString(float value, int decimals) {
-  return NewString(ToWString(value, static_cast<unsigned int>(decimals)).GetView());
+  return NewString(ToWString(FloatText(value, decimals).GetView()).GetView());
 }
 // The key's bytes in memory order as hex; the String keeps the key itself so
 // casting it back gives the key it came from.
@@ -135,7 +160,7 @@ void PrintLine(Context& context, CStringView value) {
   if (!paths.Empty()) line.Append(ToCString(File::SplitFilename(paths[0].GetView()).Get<1>()).GetView());
   line.Append(CStringView(kSquareBracketClose));
   line.Append(value);
-  Debug::Detail::Print(log_client, Debug::kLogTrace, line.GetView());
+  Debug::GetScriptPrintGate().Take(log_client, line.GetView());
 }
 
 void PrintString(const ExternalFunction&, Context& context, String& text) {
@@ -148,7 +173,7 @@ void PrintInt(const ExternalFunction&, Context& context, int value) {
   PrintLine(context, ToCString(value).GetView());
 }
 void PrintFloat(const ExternalFunction&, Context& context, float value) {
-  PrintLine(context, ToCString(value, 2).GetView());
+  PrintLine(context, FloatText(value, 2).GetView());
 }
 void PrintType(const ExternalFunction&, Context& context, Object& object) {
   const ObjectClass& record = object.GetClass();
@@ -343,7 +368,9 @@ void BindStrings(TBindings& environment) {
   Bind<&Key32ToString>(registry, "ToString",
                        {"key", "The key's four bytes as 8 hex digits; cast back to Key32 it is the key again."});
   Bind<&Float32ToString>(registry, "ToString",
-                         {"value, decimals", "value in digits, decimals of them after the point."});
+                         {"value, decimals",
+                          "value in digits, rounded to decimals mod 10 places and written with at most 8 after the "
+                          "point; from 10^12 on with all its digits, inf and nan as such."});
   const Argument string(registry.GetString());
   gStringJoin.store(BindVaradic<&Join>(registry, "Join", string, string, kGlobalNamespace,
                                        {"strings", "The strings one after the other."})
@@ -396,7 +423,7 @@ void BindCore(TBindings& environment) {
   Bind<&PrintString>(registry, "Print", kPrint);
   Bind<&PrintByte>(registry, "Print", kPrint);
   Bind<&PrintInt>(registry, "Print", kPrint);
-  Bind<&PrintFloat>(registry, "Print", kPrint);
+  Bind<&PrintFloat>(registry, "Print", kPrintFloat);
   BindStrings(environment);
 }
 

@@ -139,11 +139,13 @@ class PlexaBind : public ComponentTest {
 
 TEST_F(PlexaBind, EachDomainGetsTheCommonNamesAndProgramsAndInterfacesGetLabel) {
   const Names labelled = With(kCommon, {"fn GetLabel"});
+  // A view finds the editor's parameter control in its layout.
+  const Names viewed = With(labelled, {"type Plexa::Control"});
   struct Case {
     NodalVM::Domain domain;
     const Names& expected;
   };
-  for (const Case& c : {Case{1, labelled}, Case{2, labelled}, Case{4, kCommon}, Case{0, kCommon}}) {
+  for (const Case& c : {Case{1, labelled}, Case{2, viewed}, Case{4, kCommon}, Case{0, kCommon}}) {
     SCOPED_TRACE(c.domain);
     Names added;
     try {

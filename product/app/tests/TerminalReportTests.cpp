@@ -9,6 +9,7 @@
 #include "framework/system/DebugLibrary.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Log.h"
+#include "framework/testing/PrintBursts.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ TEST(TerminalReport, ScriptFailuresReachStandardError) {
 }
 
 // A script's Print reached no one: its lines were kept in the log's ring only.
-TEST(TerminalReport, AScriptsPrintedLinesAreSaidWithItsFileNameAndALoopOfThemIsCutShort) {
+TEST(TerminalReport, AScriptsPrintedLinesAreSaidWithItsFileName) {
   const auto print = [](const std::string& text) {
     Vantor::Debug::Detail::Print(Vantor::VM::log_client, Vantor::Debug::kLogTrace,
                                  Vantor::CStringView(text.data(), static_cast<unsigned int>(text.size())));
@@ -72,18 +73,28 @@ TEST(TerminalReport, AScriptsPrintedLinesAreSaidWithItsFileNameAndALoopOfThemIsC
               print("[view.txt] hello there");
             }),
             "kerf: program.txt: 5\nkerf: view.txt: hello there\n");
-  // The second's allowance, less what the ring held before this report began (the lines above).
-  std::istringstream said(Said([&] {
-    for (int i = 0; i < 100; ++i) print("[loop.txt] " + std::to_string(i));
-  }));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(said, line);) lines.push_back(line);
-  ASSERT_GE(lines.size(), 2u);
-  const int shown = static_cast<int>(lines.size()) - 1;
-  EXPECT_LE(shown, TerminalReport::kPrintedPerSecond);
-  EXPECT_GE(shown, TerminalReport::kPrintedPerSecond - 4);
-  for (int i = 0; i < shown; ++i) EXPECT_EQ(lines[i], "kerf: loop.txt: " + std::to_string(i));
-  EXPECT_EQ(lines.back(), "kerf: " + std::to_string(100 - shown) + " more printed lines of scripts not shown");
+}
+
+// From 1,000 prints in one handler the first 501 vanished (the ring was overwritten before the report read
+// it), the count said 482 where 983 were left out, and the lines after the loop never came.
+TEST(TerminalReport, ABurstOfPrintedLinesShowsItsFirstLinesOneExactCountAndItsLastLines) {
+  for (const Vantor::Testing::PrintBurst& burst : Vantor::Testing::kPrintBursts) {
+    SCOPED_TRACE(burst.printed);
+    std::string expected;
+    for (const std::string& line : Vantor::Testing::ExpectedOf(burst, [](const std::string& printed) {
+           return printed.substr(1, printed.find(']') - 1) + ":" + printed.substr(printed.find(']') + 1);
+         }))
+      expected += "kerf: " + line + "\n";
+    Vantor::Object owner;
+    const Vantor::Reference<Vantor::Debug::Library, false> library =
+        &Vantor::Debug::Enable(owner, Vantor::Reference<Vantor::System::File>());
+    TerminalReport report;
+    report.Update();
+    testing::internal::CaptureStderr();
+    // The report's ticks, as the application's timer calls it.
+    Vantor::Testing::PrintBurstThroughGate(Vantor::VM::log_client, burst, [&] { report.Update(); });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+  }
 }
 
 // Without an X display the application played and captured, and said nothing.

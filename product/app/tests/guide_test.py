@@ -2,7 +2,8 @@
 """Every script of docs/scripting.md builds: each fenced block whose info string is "kerf <file>" is written to
 that file, a block for program.txt beginning a new folder, and the application runs each folder's program on a
 sliced loop (under an X server of the test's own when the folder has a view, until the view's window shows),
-each with settings of its own; the terminal names no file of the folder, which it would with a compile or bind error.
+each with settings of its own; the terminal names no file of the folder, which it would with a compile or bind error,
+and a script that prints (an OnUpdate, a view's clock invoking its program) shows a printed line.
 The guide's try without the window runs as written, in a checkout whose build folder holds what scripts/run builds
 (this build's application and session tool), and plays the gate into the capture. The figures the guide gives are
 measured in the application: a level's smoothing, the pan law, the clock events' tempo, when OnUpdate comes and
@@ -26,6 +27,7 @@ import soundfile
 
 import application_test as application
 import editor_test
+import script_failure_test
 import script_test
 
 RATE = application.RATE
@@ -74,15 +76,19 @@ class Guide(application.ProcessTest):
             env["DISPLAY"] = self.env["DISPLAY"]
         else:
             env.pop("DISPLAY", None)
-        process = self.start(env, apart=True)
+        process = self.start(env)
         self.addCleanup(lambda: process.poll() is None and process.kill())
+        terminal = script_failure_test.Terminal(process)
         self.wait_for_capture(process, capture, application.RATE // 2)
         if title:
             self.wait_for_window(process, title.group(1))
+        # A script that prints says so on the terminal: the guide's OnUpdate without a processor printed nothing.
+        if any("Print(" in text for text in files.values()):
+            self.assertIsNotNone(terminal.wait_for(r"kerf: program\.txt: .*"), "the script printed nothing")
         process.send_signal(signal.SIGTERM)
-        output, errors = process.communicate(timeout=60)
-        self.assertEqual(process.returncode, 0, errors)
-        said = [line for line in (output + errors).splitlines() if folder in line]
+        self.assertEqual(process.wait(timeout=60), 0, terminal.text())
+        terminal.thread.join(timeout=60)
+        said = [line for line in terminal.lines if folder in line]
         self.assertEqual(said, [], "the terminal names a file of the script: it does not build")
 
     def wait_for_window(self, process, title):

@@ -15,6 +15,7 @@ application_test.py's variables.
 import os
 import re
 import signal
+import subprocess
 import threading
 import time
 import unittest
@@ -214,22 +215,45 @@ class Loops(Failure):
                 # The editor's window shows and answers: Ctrl+Q in it ends the application.
                 self.quit_by_keys(process)
 
-    def testSigintEndsTheApplicationAtOnceWhileAMainThreadLoopRuns(self):
+    def interrupt_spinning(self):
+        """SIGINT to the application while its global code loops; the stop's match and the seconds the quit took."""
         # The loop holds the main thread, and with it the terminal's report: a file says it has begun.
         program = self.write("spin", {"program.txt": 'File::Save("spinning.txt", File::EncodeUTF8("yes"));\n'
                                                      + self.cases()[0][1]["program.txt"]})
         spinning = os.path.join(os.path.dirname(program), "spinning.txt")
+        if os.path.exists(spinning):
+            os.remove(spinning)
         process, terminal = self.launch(program, self.pulses(), os.path.join(self.folder, "capture.wav"))
         deadline = time.monotonic() + 60
         while not os.path.exists(spinning):
             self.assertLess(time.monotonic(), deadline, "the program never began")
             self.assertIsNone(process.poll(), "the application ended by itself")
             time.sleep(0.01)
+        start = time.monotonic()
         self.quit(process)
-        found = terminal.wait_for(STOPPED.format(file="program.txt"), timeout=10)
-        self.assertIsNotNone(found, terminal.text())
+        return terminal.wait_for(STOPPED.format(file="program.txt"), timeout=10), time.monotonic() - start
+
+    def testSigintEndsTheApplicationAtOnceWhileAMainThreadLoopRuns(self):
+        found, _ = self.interrupt_spinning()
+        self.assertIsNotNone(found)
         # The loop had begun when the file was there: stopped by the quit, long before its budget.
         self.assertLess(int(found.group(1)), int(FIRST_RUN_BUDGET * 1000) // 2, found.group(0))
+
+    def testUnderAnXServerSigintInTheGlobalCodesLoopEndsTheApplicationBeforeItsWindowCouldShow(self):
+        # The loop stopped at once, and then the start went on to open the editor's window before the main loop
+        # took the quit: 0.5-0.8 s.
+        editor_test.use_private_display(self)
+        start = time.monotonic()
+        process, _ = self.launch()
+        while subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kerf$"],
+                             capture_output=True).returncode != 0:
+            self.assertLess(time.monotonic() - start, 60, "the window never showed")
+            time.sleep(0.01)
+        shown = time.monotonic() - start
+        self.quit(process)
+        found, quit = self.interrupt_spinning()
+        self.assertIsNotNone(found)
+        self.assertLess(quit, shown / 2, f"the quit took {quit:.3f} s; this build shows its window in {shown:.3f} s")
 
 
 class Processor(Failure):

@@ -8,6 +8,7 @@
 #include "framework/gui/widgets/Window.h"
 #include "framework/ide/client/Client.h"
 #include "framework/script/Error.h"
+#include "framework/script/binder/CoreLibrary.h"
 #include "framework/script/compiler/TextFile.h"
 #include "framework/system/Library.h"
 #include "framework/system/Platform.h"
@@ -958,6 +959,73 @@ TEST(ScriptBundle, KeepsObjectsAndNumbersInOrderAndAnswersNothingPastTheirEnds) 
   for (const int outside : {-1, 1, 1000}) bundle->SetNumber(outside, 6.0f);
   EXPECT_EQ(bundle->GetNumber(0), 5.0f);
   EXPECT_EQ(bundle->GetNumberCount(), 1) << "setting past the end adds nothing";
+}
+
+std::vector<std::string> gPrinted;
+void CapturePrinted(Vantor::Key32, Vantor::Debug::LogType, Vantor::CStringView text) {
+  gPrinted.emplace_back(text.GetData(), text.GetSize());
+}
+
+/// What the program prints while f runs.
+template <class F>
+std::vector<std::string> PrintedBy(F f) {
+  gPrinted.clear();
+  const Vantor::Debug::OutputRoutine kept = Vantor::VM::log_client.GetOutput();
+  Vantor::VM::log_client.SetOutput(&CapturePrinted);
+  f();
+  Vantor::VM::log_client.SetOutput(kept);
+  return gPrinted;
+}
+
+// The reference said one parameter set per slice "and the engine's own", where two slices gave two sets, and named
+// 'BufferSize' an Int32 that no ToInt32 read.
+TEST_F(ScriptTest, TheReferencesStatementsOfTheEngineAreWhatARunPrints) {
+  setenv(kScriptVariable,
+         Write("reference.txt",
+               "void OnInitalise() {}\n"
+               "Object OnInvoke(Key32 k, Object o) {\n"
+               "  Int32 sets = 0;\n"
+               "  foreach (s : Nodal::QueryComponents@Nodal::ParameterSet(module)) { sets = sets + 1; }\n"
+               "  Print(sets);\n"
+               "  Print(ToInt32(network.GetVariable('BufferSize')));\n"
+               "  Print(ToInt32(network.GetVariable('Never')));\n"
+               "  return o;\n"
+               "}\n")
+             .c_str(),
+         1);
+  Plexa::Instance& kerf = Open();
+  Engine& engine = EngineOf(kerf);
+  const std::string frames = std::to_string(
+      engine.GetNetwork().GetVariable(Nodal::Core::kBufferSize, DSP::Integral32(0)).GetInt());
+  ASSERT_NE(frames, "0");
+  for (const Engine::SliceGrid grid : {Engine::SliceGrid(3), Engine::SliceGrid(4)}) {
+    Scale(engine, grid);
+    const std::string slices = std::to_string(engine.GetSlices().slices.GetSize());
+    SCOPED_TRACE(slices + " slices");
+    EXPECT_EQ(PrintedBy([&] { ScriptOf(engine)->opInvoke(Vantor::Key32("Go"), Vantor::Detail::gNullObject); }),
+              (std::vector<std::string>{"[reference.txt] " + slices, "[reference.txt] " + frames,
+                                        "[reference.txt] 0"}));
+  }
+}
+
+// Kerf plays one slice at a time, and a script had no way to let slices sound together.
+TEST_F(ScriptTest, AProgramLetsSlicesSoundTogetherAsThePolyButtonDoes) {
+  ASSERT_FALSE(EngineOf(Open()).PolyEnabled()) << "one slice at a time at the start";
+  setenv(kScriptVariable,
+         Write("poly.txt",
+               "void OnInitalise() { Print(Kerf::PolyEnabled(module)); Kerf::EnablePoly(module, 1ub); }\n"
+               "Object OnInvoke(Key32 k, Object o) {\n"
+               "  Print(Kerf::PolyEnabled(module)); Kerf::EnablePoly(module, 0ub); return o;\n"
+               "}\n")
+             .c_str(),
+         1);
+  Plexa::Instance* kerf = nullptr;
+  EXPECT_EQ(PrintedBy([&] { kerf = &Open(); }), std::vector<std::string>{"[poly.txt] 0"});
+  Engine& engine = EngineOf(*kerf);
+  EXPECT_TRUE(engine.PolyEnabled());
+  EXPECT_EQ(PrintedBy([&] { ScriptOf(engine)->opInvoke(Vantor::Key32("Go"), Vantor::Detail::gNullObject); }),
+            std::vector<std::string>{"[poly.txt] 1"});
+  EXPECT_FALSE(engine.PolyEnabled());
 }
 
 TEST_F(ScriptTest, TheComponentRequestMakesScriptComponentsOnly) {

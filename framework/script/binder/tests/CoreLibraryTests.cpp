@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -397,6 +398,47 @@ TEST_F(CoreLibraryTest, NumbersBecomeText) {
   Push(stack, static_cast<Object*>(NewString(L"-17")));
   reinterpret_cast<FastBinderEntry>(Find("ToInt32", {Registry().GetString()})->binder)(stack);
   EXPECT_EQ(Pop<int>(stack), -17);
+}
+
+// Print showed 3.4e38 as 999999999999.00, and so did ToString: the fixed-point text stops at 12 digits.
+TEST_F(CoreLibraryTest, PrintAndToStringWriteLargeValuesWithAllTheirDigits) {
+  const struct {
+    float value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {999999.0f, 2, "999999.00"},
+      {-30000000.0f, 2, "-30000000.00"},
+      // 2^40, the first power of two past 12 digits; and 2^100.
+      {1099511627776.0f, 2, "1099511627776.00"},
+      {1267650600228229401496703205376.0f, 2, "1267650600228229401496703205376.00"},
+      {-1267650600228229401496703205376.0f, 0, "-1267650600228229401496703205376"},
+      {std::numeric_limits<float>::max(), 2, "340282346638528859811704183484516925440.00"},
+      {std::numeric_limits<float>::max(), 12, "340282346638528859811704183484516925440.00000000"},
+      {std::numeric_limits<float>::infinity(), 2, "inf"},
+      {-std::numeric_limits<float>::infinity(), 2, "-inf"},
+      {std::numeric_limits<float>::quiet_NaN(), 2, "nan"},
+  };
+  ScriptLog log;
+  mContext = mExecutable->CreateContext();
+  ValueStack& stack = mContext->GetStack();
+  const ExternalFunction* print = Find("Print", {Registry().GetFloat32()});
+  const ExternalFunction* toString = Find("ToString", {Registry().GetFloat32(), Registry().GetInt32()});
+  ASSERT_NE(print, nullptr);
+  ASSERT_NE(toString, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ValueStack strings = StackWithRoom();
+    Push(strings, c.value);
+    Push(strings, c.decimals);
+    const std::wstring text = CallForString(*toString, strings);
+    EXPECT_EQ(std::string(text.begin(), text.end()), c.text);
+    if (c.decimals != 2) continue;
+    log.lines.clear();
+    Push(stack, c.value);
+    reinterpret_cast<ContextBinderEntry>(print->binder)(*print, *mContext);
+    EXPECT_EQ(log.lines, std::vector<std::string>{std::string("[main.txt] ") + c.text});
+  }
 }
 
 TEST_F(CoreLibraryTest, PrintWritesTheMainFileNameAndTheValue) {

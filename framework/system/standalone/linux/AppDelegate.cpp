@@ -75,6 +75,9 @@ void AppDelegate::OnLaunch() {
   // rate and channels before anything plays.
   mHost->GetClient().OnInit();
   mHost->OnStart();
+  // A quit asked while the client started (a script's loop stopped by it)
+  // ends the loop at once: the editor's window would only delay that.
+  if (App::GetInstance().IsQuitPending()) return;
   mHost->OpenEditor();
   InstallMenu(configuration);
   // Coming to the front ignoring other applications is what a window's
