@@ -168,8 +168,12 @@ const ExternalFunction& Bindings::RegisterFunction(bool fast, BinderEntry binder
   const SymbolKey key = MakeSymbolKey(nameSpace, nameKey);
   const std::uint64_t signature = MakeSignature(templateArguments, parameters);
   for (unsigned int i = mExternalFunctions.InsertionPoint(key);
-       i < mExternalFunctions.GetSize() && mExternalFunctions[i].key == key; ++i)
-    if (mExternalFunctions[i].value.signature == signature) return mExternalFunctions[i].value;
+       i < mExternalFunctions.GetSize() && mExternalFunctions[i].key == key; ++i) {
+    const ExternalFunction& known = mExternalFunctions[i].value;
+    if (known.signature == signature && SameTypes(known.templateArguments.GetView(), templateArguments) &&
+        SameTypes(known.parameters.GetView(), parameters))
+      return known;
+  }
   ExternalFunction& record = *mExternalFunctions.Insert(key);
   record.kind = Function::kExternalFunction;
   record.variant = subType;

@@ -81,8 +81,8 @@ class Bindings : public Data::Dynamic {
   Intrinsic& RegisterIntrinsic(Opcode opcode, std::uint64_t immediate, unsigned int second, CStringView name,
                                const Argument& result, ArrayViewOfType<const Argument> parameters,
                                ArrayViewOfType<const Argument> templateArguments);
-  /// A new record unless one of the key has the same signature, which is
-  /// returned unchanged.
+  /// A new record unless one of the key has the same parameter and template
+  /// argument types, which is returned unchanged.
   const ExternalFunction& RegisterFunction(bool fast, BinderEntry binder, Key32 nameSpace, CStringView name,
                                            ExternalFunction::SubType subType, const Argument& result,
                                            ArrayViewOfType<const Argument> parameters,

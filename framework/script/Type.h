@@ -60,6 +60,16 @@ struct Argument {
   Key32 name;
 };
 
+/// Whether two argument lists name the same types in the same order. A
+/// signature hashes type ids, which two different lists may share: a match
+/// of signatures is only a candidate until this says so.
+inline bool SameTypes(ArrayViewOfType<const Argument> a, ArrayViewOfType<const Argument> b) noexcept {
+  if (a.GetSize() != b.GetSize()) return false;
+  for (unsigned int i = 0; i < a.GetSize(); ++i)
+    if (a[i].type != b[i].type) return false;
+  return true;
+}
+
 /// A view of a built-in array, for argument lists written in place.
 template <class T, unsigned int N>
 constexpr ArrayViewOfType<const T> ViewOf(const T (&elements)[N]) noexcept {

@@ -47,6 +47,31 @@ class Check(unittest.TestCase):
         reached = check.closure({"tool"}, depends, providers)
         self.assertEqual(check.unlisted(owners, reached, owners.get), [("/b", ["stray"])])
 
+    def testTakesTheConfiguredCompilerUnderTheUnversionedNameOfAListedPackage(self):
+        # The plain clang build (CC=clang) failed the check: /usr/bin/clang is package clang, which is
+        # clang-14 under Debian's unversioned name.
+        status = "\n".join([
+            "clang\tinstall ok installed\tclang-14 (>= 14~)\t\t",
+            "clang-14\tinstall ok installed\tlibc\t\t",
+            "clang-16\tinstall ok installed\tlibc\t\t",
+            "libc\tinstall ok installed\t\t\t",
+        ])
+        depends, providers = check.parse_status(status)
+        cache = "\n".join([
+            "CMAKE_CXX_COMPILER:FILEPATH=/usr/bin/clang++",
+            "CMAKE_CXX_COMPILER_AR:FILEPATH=/usr/bin/llvm-ar-14",
+            "CMAKE_AR:FILEPATH=/usr/bin/llvm-ar",
+            "CMAKE_MAKE_PROGRAM:FILEPATH=/usr/bin/ninja",
+            "CMAKE_C_COMPILER_LAUNCHER:FILEPATH=/usr/bin/ccache",
+        ])
+        toolchain = check.toolchain_files(cache)
+        self.assertEqual(toolchain, {"/usr/bin/clang++", "/usr/bin/llvm-ar-14", "/usr/bin/llvm-ar"})
+        owners = {"/usr/bin/clang++": {"clang"}, "/usr/bin/llvm-ar": {"clang-16"}, "/usr/bin/clang-tidy": {"clang"},
+                  "/usr/bin/clang-14": {"clang-14"}}
+        faults = check.faults_of(set(owners), toolchain, {"clang-14"}, depends, providers, owners.get)
+        self.assertEqual(faults, [("/usr/bin/clang-tidy", ["clang"]), ("/usr/bin/llvm-ar", ["clang-16"])],
+                         "only the toolchain may come from an unversioned name, and only of a listed package")
+
     def testReadsTheListOfSetupWithoutItsComments(self):
         text = "x=1\npackages=(\n  cmake g++  # the compiler\n  libx11-dev\n)\nmissing=()\n"
         self.assertEqual(check.setup_packages(text), {"cmake", "g++", "libx11-dev"})

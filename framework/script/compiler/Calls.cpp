@@ -115,8 +115,17 @@ struct CompilerImpl::CallHandler::Private {
     return Run<decltype(first)>{first, last};
   }
 
+  /// Whether function's parameters are the arguments' types, one for one.
+  static bool TakesExactly(const Input& input, const Function& function) noexcept {
+    if (function.parameters.GetSize() != input.arguments.GetSize()) return false;
+    for (unsigned int i = 0; i < input.arguments.GetSize(); ++i)
+      if (function.parameters[i].type != input.arguments[i].type) return false;
+    return true;
+  }
+
   /// The candidates of (namespace, name) in the three tables; an exact match
-  /// goes first and ends the search (true).
+  /// goes first and ends the search (true). The signature only sorts out: two
+  /// lists of types may hash alike, so the types themselves decide.
   static bool Get(const Input& input, const Named& named, Key32 nameSpace, std::uint64_t signature,
                   Candidates& list) {
     const unsigned int count = input.arguments.GetSize();
@@ -124,8 +133,9 @@ struct CompilerImpl::CallHandler::Private {
     const auto offer = [&](const Function& function) {
       if (exact) return;
       if (static_cast<unsigned int>(function.signature) != static_cast<unsigned int>(signature)) return;
+      if (!SameTypes(function.templateArguments.GetView(), input.templateArguments.GetView())) return;
       if (function.parameters.GetSize() != count && !IsVariadic(function)) return;
-      if (function.signature == signature && function.parameters.GetSize() == count) {
+      if (function.signature == signature && TakesExactly(input, function)) {
         list.Insert(0, &function);
         exact = true;
         return;
@@ -283,6 +293,23 @@ struct CompilerImpl::CallHandler::Private {
     call.chosen = chosen;
   }
 
+  /// Whether function has not yet been instantiated for these types, which
+  /// it is then noted as: a hash of other types may share the key.
+  static bool FirstInstantiation(Input& input, std::uint64_t key, const void* function, const Array<Argument>& types) {
+    auto& made = input.scope.GetCompiler().GetState().instantiations;
+    for (unsigned int at = made.InsertionPoint(key); at < made.GetSize() && made[at].key == key; ++at) {
+      const State::Instantiation& known = made[at].value;
+      if (known.function == function && SameTypes(known.parameters.GetView(), types.GetView()) &&
+          SameTypes(known.templateArguments.GetView(), input.templateArguments.GetView()))
+        return false;
+    }
+    State::Instantiation& noted = *made.Insert(key);
+    noted.function = function;
+    noted.templateArguments = input.templateArguments.GetView();
+    noted.parameters = types.GetView();
+    return true;
+  }
+
   /// Instantiates the template functions of the name that fit the call, once per key.
   static void InstantiateTemplates(Input& input, const Array<Key32>& keys, CStringView nameSpace, Key32 name,
                                    std::uint64_t signature) {
@@ -322,7 +349,7 @@ struct CompilerImpl::CallHandler::Private {
         continue;
       const std::uint64_t hash = Bindings::MakeSignature({}, types.GetView()) >> 32;
       const std::uint64_t key = ((hash << 32) | templateKey) * 33 + function->key;
-      if (input.scope.GetCompiler().GetState().instantiations.Retrieve(key, 0u)++ != 0) continue;
+      if (!FirstInstantiation(input, key, function, types)) continue;
       CompilerImpl* const previous = CompilerImpl::st_current;
       CompilerImpl::st_current = &input.scope.GetCompiler();
       function->instantiator(environment, Key32(static_cast<unsigned int>(function->key)), function->name,

@@ -22,13 +22,6 @@ bool IsKeyword(const Token* token, Key32 key) noexcept {
   return token && token->GetType() == Token::kKeyword && token->GetKey() == key;
 }
 
-bool SameTypes(ArrayViewOfType<const Argument> a, ArrayViewOfType<const Argument> b) noexcept {
-  if (a.GetSize() != b.GetSize()) return false;
-  for (unsigned int i = 0; i < a.GetSize(); ++i)
-    if (a[i].type != b[i].type) return false;
-  return true;
-}
-
 unsigned int SizeOf(ArrayViewOfType<const Argument> parameters) noexcept {
   unsigned int size = 0;
   for (const Argument& parameter : parameters) size += parameter.type ? parameter.type->size : 0;

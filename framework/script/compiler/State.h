@@ -66,8 +66,14 @@ struct CompilerImpl::State {
   Sequence<const Type*, InheritanceInfo> inheritance;
   /// By parameter type id << 32 | argument type id.
   Sequence<std::uint64_t, Conversion> conversions;
-  /// Template function instantiations by their key, with their use counts.
-  Sequence<std::uint64_t, unsigned int> instantiations;
+  /// A template function instantiated for the types of a call.
+  struct Instantiation {
+    const void* function = nullptr;
+    Array<Argument> templateArguments;
+    Array<Argument> parameters;
+  };
+  /// Instantiations made, by the hash of their types: several may share one.
+  Sequence<std::uint64_t, Instantiation> instantiations;
   /// A template type: where its declaration and impl entries are kept.
   struct TemplateType {
     /// Keeps the declaring file's tokens alive.

@@ -59,21 +59,23 @@ class ViewSweep {
     return all;
   }
 
-  /// Opens and closes the menu of every popup below root.
+  /// Opens and closes the menu of every popup below root. A frame may end the popup, its menu or the view
+  /// around them (a library's rescan rebuilds its forms): each is held weakly and looked up again after
+  /// every frame, and a popup that went is left.
   void Popups(Node& root) {
     for (const Weak& weak : Below(root)) {
-      if (Vantor::GLX::Core::IsNull(*weak.Get())) continue;
-      auto& object = static_cast<Object&>(*weak.Get());
-      Vantor::Object* found = nullptr;
-      object.OnQueryObject(Vantor::Address::Of<Vantor::GLX::Detail::AbstractBehaviour>(Vantor::GLX::kPopupKey), found);
-      if (!found || !found->IsA<Vantor::GLX::PopupBehaviour>()) continue;
-      auto& popup = static_cast<Vantor::GLX::PopupBehaviour&>(*found);
+      if (!PopupOf(weak)) continue;
       ++popups;
-      popup.Open();
+      PopupOf(weak)->Open();
+      const Weak opened(MenuOf(weak));
       mFrame();
-      if (Object* menu = Vantor::Data::Detail::Setter<Object>::Get(object, Vantor::GLX::Property::kMenu))
-        if (menu->IsA<Vantor::GLX::Menu>()) SubMenus(static_cast<Vantor::GLX::Menu&>(*menu), 0);
-      popup.Close();
+      const Weak menu(Gone(weak) ? opened.Get() : MenuOf(weak));
+      if (!Gone(menu) && menu.Get()->IsA<Vantor::GLX::Menu>()) SubMenus(menu);
+      // A menu whose popup went first stays open on the foreground.
+      if (Vantor::GLX::PopupBehaviour* popup = PopupOf(weak))
+        popup->Close();
+      else if (!Gone(menu))
+        menu.Get()->Detach();
       mFrame();
     }
   }
@@ -89,7 +91,7 @@ class ViewSweep {
       if (!Vantor::GLX::ContextMenu::st_self) continue;
       ++contextMenus;
       mFrame();
-      if (Vantor::GLX::ContextMenu* menu = Vantor::GLX::ContextMenu::st_self) SubMenus(*menu, 0);
+      if (Vantor::GLX::ContextMenu* menu = Vantor::GLX::ContextMenu::st_self) SubMenus(Weak(menu));
       Vantor::GLX::CloseContextMenu();
       mFrame();
     }
@@ -98,14 +100,13 @@ class ViewSweep {
   /// Clicks each tab of every tab group below root, opening the popups of each page.
   void Tabs(Node& root) {
     for (const Weak& weak : Below(root)) {
-      if (Vantor::GLX::Core::IsNull(*weak.Get()) || !weak.Get()->IsA<Vantor::GLX::TabGroup>()) continue;
-      auto& group = static_cast<Vantor::GLX::TabGroup&>(*weak.Get());
-      for (unsigned int i = 0; i < group.GetTabCount(); ++i) {
-        Vantor::GLX::Event::Emit(group.GetTab(i), Vantor::GLX::MsgID::kMouseDown, Vantor::Data::Dynamic());
+      if (Gone(weak) || !weak.Get()->IsA<Vantor::GLX::TabGroup>()) continue;
+      for (unsigned int i = 0; !Gone(weak) && i < Group(weak).GetTabCount(); ++i) {
+        Vantor::GLX::Event::Emit(Group(weak).GetTab(i), Vantor::GLX::MsgID::kMouseDown, Vantor::Data::Dynamic());
         ++tabs;
         mFrame();
         mFrame();
-        Popups(group.GetPages());
+        if (!Gone(weak)) Popups(Group(weak).GetPages());
       }
     }
   }
@@ -143,15 +144,43 @@ class ViewSweep {
   int tabs = 0;
 
  private:
-  /// Opens each submenu of menu, a few levels deep.
-  void SubMenus(Vantor::GLX::Menu& menu, int depth) {
+  /// Whether the object held went: a frame ended it.
+  static bool Gone(const Weak& weak) { return Vantor::GLX::Core::IsNull(*weak.Get()); }
+  static Vantor::GLX::TabGroup& Group(const Weak& weak) { return static_cast<Vantor::GLX::TabGroup&>(*weak.Get()); }
+  /// The popup behaviour of the object held, or null when it went or has none.
+  static Vantor::GLX::PopupBehaviour* PopupOf(const Weak& weak) {
+    if (Gone(weak)) return nullptr;
+    Vantor::Object* found = nullptr;
+    weak.Get()->OnQueryObject(Vantor::Address::Of<Vantor::GLX::Detail::AbstractBehaviour>(Vantor::GLX::kPopupKey),
+                              found);
+    return found && found->IsA<Vantor::GLX::PopupBehaviour>() ? static_cast<Vantor::GLX::PopupBehaviour*>(found)
+                                                              : nullptr;
+  }
+  /// The menu the popup held has open, or null.
+  static Node* MenuOf(const Weak& weak) {
+    if (Gone(weak)) return nullptr;
+    return Vantor::Data::Detail::Setter<Object>::Get(static_cast<Object&>(*weak.Get()), Vantor::GLX::Property::kMenu);
+  }
+
+  /// Opens each submenu of the menu held, a few levels deep, while the menu lasts.
+  void SubMenus(const Weak& menu, int depth = 0) {
     if (depth > 3) return;
-    for (Node* entry = menu.GetContent().GetFirst(); entry; entry = entry->GetNext()) {
-      auto& item = static_cast<Object&>(*entry);
-      if (!Vantor::GLX::MenuImpl::GetSubMenu(item) || !menu.OpenSubMenu(item)) continue;
+    for (const Weak& entry : Entries(static_cast<Vantor::GLX::Menu&>(*menu.Get()))) {
+      if (Gone(menu) || Gone(entry)) return;
+      auto& item = static_cast<Object&>(*entry.Get());
+      if (!Vantor::GLX::MenuImpl::GetSubMenu(item) || !static_cast<Vantor::GLX::Menu&>(*menu.Get()).OpenSubMenu(item))
+        continue;
       mFrame();
-      if (Vantor::GLX::MenuImpl* sub = Vantor::GLX::MenuImpl::GetSubMenu(item)) SubMenus(*sub, depth + 1);
+      if (Gone(entry)) continue;
+      if (Vantor::GLX::MenuImpl* sub = Vantor::GLX::MenuImpl::GetSubMenu(static_cast<Object&>(*entry.Get())))
+        SubMenus(Weak(sub), depth + 1);
     }
+  }
+  /// The entries of menu, each held weakly.
+  static std::vector<Weak> Entries(Vantor::GLX::Menu& menu) {
+    std::vector<Weak> entries;
+    for (Node* entry = menu.GetContent().GetFirst(); entry; entry = entry->GetNext()) entries.emplace_back(entry);
+    return entries;
   }
 
   std::function<void()> mFrame;
