@@ -24,6 +24,7 @@
 #include "instrument/ui/AssignmentEditorAutomationID.h"
 #include "instrument/ui/ControllerTemplates.h"
 #include "instrument/ui/Hint.h"
+#include "instrument/ui/LearnTarget.h"
 #include "instrument/ui/Styles.h"
 
 #include <utility>
@@ -148,6 +149,7 @@ AssignmentEditorImpl::~AssignmentEditorImpl() {
   // The tree's own messages must not reach a half-destroyed editor.
   mRebuilding = true;
   mParamListeners.Clear();
+  if (mLearning) LearnTarget::Set(nullptr);
 }
 
 // Operations.
@@ -161,6 +163,7 @@ void AssignmentEditorImpl::Select(const Address& address) {
     const Vantor::Detail::WeakReference<Vantor::GLX::Core::Object> held(*node);
     if (node->Select(false) && held.Get() == node) node->Reveal(true);
   }
+  if (mLearning) ShowLearnTarget();
   Update();
 }
 
@@ -191,6 +194,7 @@ void AssignmentEditorImpl::StartMidiLearn(bool keep) {
   GLX::Play(*mButtons[kLearnButton], Vantor::Key32(),
             GLX::CreateFlash(*mButtons[kLearnButton], GLX::kSelected, kLearnFlashPeriod));
   mLastLearned = kNoSource;
+  ShowLearnTarget();
 }
 
 void AssignmentEditorImpl::AssignAutomationID(bool advance) {
@@ -367,8 +371,15 @@ void AssignmentEditorImpl::UpdateFooter() {
 bool AssignmentEditorImpl::SelectionValid() const { return mSelected->Validate(GetModule()); }
 
 void AssignmentEditorImpl::StopLearning() {
+  // Another editor's target stays while this one was not learning.
+  if (!mLearning) return;
   mLearning = false;
   GLX::Stop(*mButtons[kLearnButton], Vantor::Key32());
+  ShowLearnTarget();
+}
+
+void AssignmentEditorImpl::ShowLearnTarget() const {
+  LearnTarget::Set(mLearning && SelectionValid() ? mSelected->Locate(GetModule()).GetValuePointer() : nullptr);
 }
 
 Address AssignmentEditorImpl::GetNextParam(const Engine::ParamAddress& address) const {

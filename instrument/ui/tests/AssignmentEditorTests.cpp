@@ -10,6 +10,7 @@
 #include "framework/gui/widgets/TreeMessages.h"
 #include "instrument/engine/tests/EngineTesting.h"
 #include "instrument/ui/AssignmentEditorAutomationID.h"
+#include "instrument/ui/Control.h"
 #include "instrument/ui/MultiTransaction.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +271,42 @@ TEST_F(AssignmentEditorTest, KeptLearningOnTheLastParameterOfASetKeepsAssigningT
   EXPECT_EQ(SourceText(Manager::kMidiController, At(0, last)), "CC21");
   EXPECT_EQ(manager->GetSource(Manager::kMidiController, *At(0, last))->GetChannel(), 3u);
   EXPECT_TRUE(editor->IsLearning());
+}
+
+// "Learn" changed nothing a user could see: the control of the parameter waiting for a controller shows it
+// until the controller is learned, and the next one's shows it while learning goes on.
+TEST_F(AssignmentEditorTest, TheControlOfTheParameterWaitingForAControllerShowsItUntilItIsLearned) {
+  MakeEditor();
+  std::vector<Vantor::Reference<Control>> controls;
+  for (const unsigned int index : {1u, 2u}) {
+    controls.emplace_back(new (Vantor::Heap{}) Control());
+    controls.back()->Connect(*Sets()[0], index);
+    GLX::Core::Object::st_updatefns[controls.back()->GetDirtyBits() & 3u](*controls.back());
+  }
+  // Each control's widget polls once a frame.
+  const auto showing = [&] {
+    std::vector<bool> shown;
+    for (const Vantor::Reference<Control>& control : controls) {
+      control->GetWidget().OnClock(0.025f);
+      shown.push_back(control->IsShowingLearning());
+    }
+    return shown;
+  };
+  editor->Select(At(0, 1));
+  EXPECT_EQ(showing(), (std::vector<bool>{false, false})) << "selected, not learning";
+  editor->StartMidiLearn(true);
+  EXPECT_EQ(showing(), (std::vector<bool>{true, false}));
+  editor->OnMidiMsg(0x4007B0u);
+  EXPECT_EQ(showing(), (std::vector<bool>{false, true})) << "learned, the next parameter waits";
+  editor->OnDetachWindow();
+  EXPECT_EQ(showing(), (std::vector<bool>{false, false})) << "learning ended";
+  editor->Select(At(0, 2));
+  editor->StartMidiLearn(false);
+  EXPECT_EQ(showing(), (std::vector<bool>{false, true}));
+  editor->OnMidiMsg(0x4008B0u);
+  EXPECT_EQ(showing(), (std::vector<bool>{false, false})) << "learned once, learning ends";
+  manager->OnClock();
+  EXPECT_EQ(SourceText(Manager::kMidiController, At(0, 2)), "CC8");
 }
 
 TEST_F(AssignmentEditorTest, TheLearnFlashAndLearningEndWithAnotherViewAndWithTheWindow) {
