@@ -282,6 +282,32 @@ TEST_F(DrawnWholeTest, WithOneTwoAndTheMostModulatorsEveryRowIsWholeInsideTheWin
   EXPECT_EQ(faults, std::vector<std::string>());
 }
 
+// Only the first page and the last were looked at: a page between them may cut a row or show none.
+TEST_F(DrawnWholeTest, OnEveryPageOfThreeAndOfTheMostModulatorsTheRowsShownAreWhole) {
+  Plexa::MainViewImpl& view = OpenAt(ORV::kDefaultStyleSheetScale);
+  GLX::Window& window = static_cast<GLX::Window&>(view.GetWindow());
+  GLX::ViewPort::View& rows = PageOf(view).GetMatrixView().GetView();
+  std::vector<std::string> faults;
+  for (const unsigned int count : {3u, kMostModulators}) {
+    HoldModulators(view, count);
+    const float page = rows.GetViewRange().width;
+    const float last = rows.GetMaxRange().width - page;
+    ASSERT_GT(page, 0.0f);
+    unsigned int pages = 0;
+    for (float at = 0.0f;; at = std::min(at + page, last)) {
+      rows.SetOffset({at, 0});
+      Settle();
+      const std::string shown = std::to_string(count) + " modulators, page " + std::to_string(++pages);
+      EXPECT_GE(ShownRows(view), 1u) << shown;
+      Note(window, shown, faults);
+      if (at >= last) break;
+    }
+    // A page holds two whole rows and part of a third.
+    EXPECT_GE(pages * 3, count) << "every page of " << count << " modulators";
+  }
+  EXPECT_EQ(faults, std::vector<std::string>());
+}
+
 // The amplitude envelope's "Gate" switch, disabled inside its disabled control, drew "On" at 0.16 with its box
 // gone, as did the LFO's "Mult" while the LFO runs free.
 TEST_F(DrawnWholeTest, EveryDisabledControlOfEveryTabIsDimmedOnceByItsOwnState) {
