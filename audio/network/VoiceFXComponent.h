@@ -95,6 +95,8 @@ class Component : public Nodal::Component {
   /// The index of the page's first parameter in the allocation; kNoPage before CreatePage.
   unsigned int GetPageStart() const noexcept { return mPageStart; }
   Map& GetMap() const noexcept { return *mMap; }
+  /// The parameter component that holds the page.
+  Param::Component& GetParameters() const noexcept { return *mParameters; }
 
   static constexpr unsigned int kNoPage = ~0u;
 

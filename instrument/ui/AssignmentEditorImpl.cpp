@@ -3,6 +3,8 @@
 #include "audio/network/DocumentNetwork.h"
 #include "audio/network/ParamAllocation.h"
 #include "audio/network/ParamProperties.h"
+#include "audio/network/VoiceFXComponent.h"
+#include "audio/network/VoiceFXMap.h"
 #include "framework/core/Conversions.h"
 #include "framework/core/Dynamic.h"
 #include "framework/core/NullInstance.h"
@@ -24,6 +26,7 @@
 #include "instrument/ui/AssignmentEditorAutomationID.h"
 #include "instrument/ui/ControllerTemplates.h"
 #include "instrument/ui/Hint.h"
+#include "instrument/ui/LearnTarget.h"
 #include "instrument/ui/Styles.h"
 
 #include <utility>
@@ -69,6 +72,33 @@ Headings ReadHeadings(Engine::Module& module) {
   Headings headings;
   module.OnGetProperty2(Vantor::Address::Of<Headings>(Vantor::Key32()), &headings);
   return headings;
+}
+
+/// A name in braces is a template that an engine class fills with a name of its own: unfilled, the parameter
+/// has no control and reaches no sound, and the list leaves it out.
+bool IsTemplateName(Vantor::WStringView name) noexcept {
+  return name.GetSize() >= 2 && name[0] == L'{' && name[name.GetSize() - 1] == L'}';
+}
+
+/// The name of the parameter at index of component as its control shows it, after its effect slot when it is one
+/// of a slot's ("FX2 Cutoff"): every slot's parameters are named alike.
+Vantor::WString DisplayName(Nodal::Module& module, const Nodal::Param::Component& component, unsigned int index) {
+  const Vantor::WStringView name = component.GetAllocation().GetDescription(index).GetName();
+  for (Nodal::Component& part : module.GetComponents()) {
+    if (!part.IsA<Nodal::VoiceFX::Component>()) continue;
+    const auto& effects = static_cast<const Nodal::VoiceFX::Component&>(part);
+    const unsigned int start = effects.GetPageStart();
+    const unsigned int perSlot = effects.GetMap().GetNumParamsPerSlot();
+    if (&effects.GetParameters() != &component || start == Nodal::VoiceFX::Component::kNoPage || index < start ||
+        index >= start + perSlot * effects.GetMap().GetMaxSlots())
+      continue;
+    Vantor::WString named(L"FX");
+    named.Append(Vantor::ToWString((index - start) / perSlot + 1).GetView());
+    named.Append(L' ');
+    named.Append(name);
+    return named;
+  }
+  return Vantor::WString(name);
 }
 
 GLX::Object& AddRow(GLX::Object& parent, StyleID style) {
@@ -148,6 +178,7 @@ AssignmentEditorImpl::~AssignmentEditorImpl() {
   // The tree's own messages must not reach a half-destroyed editor.
   mRebuilding = true;
   mParamListeners.Clear();
+  if (mLearning) LearnTarget::Set(nullptr);
 }
 
 // Operations.
@@ -161,6 +192,7 @@ void AssignmentEditorImpl::Select(const Address& address) {
     const Vantor::Detail::WeakReference<Vantor::GLX::Core::Object> held(*node);
     if (node->Select(false) && held.Get() == node) node->Reveal(true);
   }
+  if (mLearning) ShowLearnTarget();
   Update();
 }
 
@@ -191,6 +223,7 @@ void AssignmentEditorImpl::StartMidiLearn(bool keep) {
   GLX::Play(*mButtons[kLearnButton], Vantor::Key32(),
             GLX::CreateFlash(*mButtons[kLearnButton], GLX::kSelected, kLearnFlashPeriod));
   mLastLearned = kNoSource;
+  ShowLearnTarget();
 }
 
 void AssignmentEditorImpl::AssignAutomationID(bool advance) {
@@ -273,6 +306,8 @@ bool AssignmentEditorImpl::Parse() {
     ListenTo(component);
     const Nodal::Param::Allocation& allocation = component.GetAllocation();
     for (unsigned int index = 0; index < allocation.GetCount(); ++index) {
+      // Its heading goes with it: nothing else stands under a template's.
+      if (IsTemplateName(allocation.GetDescription(index).GetName())) continue;
       if (const Vantor::WStringView* heading = headings.SearchValue(allocation.GetKey(index), nullptr)) {
         Node& node = mTree->GetRoot().AddNode();
         node.GetHeader().SetStyle(StyleOf(StyleID::kBrowserSection));
@@ -290,7 +325,7 @@ void AssignmentEditorImpl::AddParameterNode(Nodal::Param::Component& component, 
   const Nodal::Param::Properties& description = allocation.GetDescription(index);
   Node& node = mTree->GetRoot().AddNode();
   GLX::Object& header = node.GetHeader();
-  GLX::SetText(header, description.GetName(), Vantor::Key32());
+  GLX::SetText(header, DisplayName(GetModule(), component, index), Vantor::Key32());
   if ((description.GetFlags() & 1u) == 0) header.SetState(GLX::kDisabledState);
   const Engine::ParamRef parameter(component, index);
   if (const Source* source = mAssigned.SearchValue(parameter.GetValuePointer(), nullptr)) {
@@ -367,8 +402,15 @@ void AssignmentEditorImpl::UpdateFooter() {
 bool AssignmentEditorImpl::SelectionValid() const { return mSelected->Validate(GetModule()); }
 
 void AssignmentEditorImpl::StopLearning() {
+  // Another editor's target stays while this one was not learning.
+  if (!mLearning) return;
   mLearning = false;
   GLX::Stop(*mButtons[kLearnButton], Vantor::Key32());
+  ShowLearnTarget();
+}
+
+void AssignmentEditorImpl::ShowLearnTarget() const {
+  LearnTarget::Set(mLearning && SelectionValid() ? mSelected->Locate(GetModule()).GetValuePointer() : nullptr);
 }
 
 Address AssignmentEditorImpl::GetNextParam(const Engine::ParamAddress& address) const {

@@ -103,6 +103,8 @@ class AssignmentEditorImpl final : public AssignmentEditor {
   Engine::Module& GetModule() const noexcept { return mManager->GetModule(); }
   bool SelectionValid() const;
   void StopLearning();
+  /// Tells the controls which parameter waits for a controller: the selected one while learning.
+  void ShowLearnTarget() const;
   void SelectNext();
   /// The next parameter of address's set; the null address after its last.
   Vantor::Reference<Engine::ParamAddress> GetNextParam(const Engine::ParamAddress& address) const;

@@ -5,6 +5,7 @@
 #include "framework/core/ObjectOf.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Style.h"
+#include "framework/gui/library/StyleMisses.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/widgets/Poti.h"
 #include "instrument/engine/ParamRef.h"
@@ -141,6 +142,8 @@ void Control::SetSensitivity(float sensitivity) {
 void Control::OnUpdate() {
   EndEdit();
   DetachWidget();
+  // The new widget's first poll shows it again while its parameter is learned.
+  ShowLearning(false);
   if (!IsConnected()) {
     mWidgetKind = 0;
     SetLabel(Vantor::WString());
@@ -184,6 +187,22 @@ void Control::BuildWidget() {
 void Control::SetCaption(Vantor::WString caption) {
   mCaption = std::move(caption);
   if (IsConnected()) Update();
+}
+
+bool Control::IsShowingLearning() const noexcept { return !IsNull(*mLearning); }
+
+void Control::ShowLearning(bool on) {
+  if (on == IsShowingLearning()) return;
+  if (!on) {
+    mLearning->Detach();
+    mLearning = Vantor::Reference<Vantor::GLX::Object>();
+    return;
+  }
+  mLearning = new (Vantor::Heap{}) Vantor::GLX::Object();
+  mLearning->SetStyle(Vantor::GLX::Detail::OptionalChild(GetBaseStyle(), kLearningStyle));
+  mLearning->SetAlignment(Vantor::GLX::kPositioningFloat, Vantor::GLX::kOrientationFit, Vantor::GLX::kOrientationFit);
+  mLearning->EnableMouse(false, false);
+  mLearning->SetParent(*this);
 }
 
 void Control::SetLabel(Vantor::WString&& text) { Vantor::GLX::SetText(*this, std::move(text), Vantor::Key32()); }

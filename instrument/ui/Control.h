@@ -45,6 +45,8 @@ class Control : public Vantor::GLX::Object {
   static constexpr float kShortNameWidth = 48.0f;
   /// The key under which a stored parameter connects the control: that of "data".
   static constexpr Vantor::Key32 kData{0x7C95915Fu};
+  /// The child of the control's style drawn over it while its parameter waits for a MIDI controller.
+  static constexpr Vantor::Key32 kLearningStyle{"Learning"};
 
   Control();
   ~Control() override;
@@ -62,6 +64,9 @@ class Control : public Vantor::GLX::Object {
   /// A label of the owner's, shown in place of the parameter's name while
   /// connected ("Rev" over a switch named "Reverse"); empty: the name.
   void SetCaption(Vantor::WString caption);
+  /// Draws the control's "Learning" style over it, or takes it away (LearnTarget.h).
+  void ShowLearning(bool on);
+  bool IsShowingLearning() const noexcept;
 
   /// Opens one edit of the bound parameter (ending one left open).
   void BeginEdit();
@@ -125,6 +130,8 @@ class Control : public Vantor::GLX::Object {
   Vantor::GLX::Text mLabel;
   Vantor::WString mCaption;
   Vantor::Reference<Vantor::GLX::Object> mWidget;
+  /// Over the widget while the parameter is learned; the null object otherwise.
+  Vantor::Reference<Vantor::GLX::Object> mLearning;
   Vantor::Reference<Detail::ControlStyle> mStyle;
   std::uint8_t mWidgetKind = 0;
 };

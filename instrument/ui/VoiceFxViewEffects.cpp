@@ -1,12 +1,14 @@
 #include "instrument/ui/VoiceFxViewEffects.h"
 
 #include "audio/network/ParamAllocation.h"
+#include "audio/network/ParamProperties.h"
 #include "audio/network/ParamTransaction.h"
 #include "audio/network/Transaction.h"
 #include "audio/network/VoiceFXComponent.h"
 #include "audio/sampler/Group.h"
 #include "audio/sampler/ParamIDs.h"
 #include "framework/core/Dynamic.h"
+#include "framework/core/NullInstance.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
@@ -42,6 +44,18 @@ constexpr std::uint8_t kModulatedFlag = 2;
 constexpr unsigned int kSlotDigit = 2;
 constexpr unsigned int kSideLetter = 4;
 constexpr const wchar_t* kEmptyTexts[kSides] = {L"X", L"Y"};
+/// The opacity key that hides the knob of a parameter the slot's type does not have.
+constexpr Key32 kUnusedSide{"UnusedSide"};
+
+bool IsNullDescription(const Nodal::Param::Properties& description) noexcept {
+  return &description == Vantor::Detail::NullInstance<Nodal::Param::Properties>::instance;
+}
+
+/// Shows or hides a knob of the slot, which a hidden one no longer takes the pointer for.
+void ShowSide(Plexa::Control& control, bool shown) {
+  GLX::SetOpacity(control, kUnusedSide, shown ? 1.0f : 0.0f, GLX::Detail::CStyle::kRenderAuto);
+  control.EnableMouse(shown, shown);
+}
 
 /// An item of the effect menu; a null text stands for a separator.
 struct MenuEntry {
@@ -245,6 +259,9 @@ void VoiceFxView::VoiceFx::Reorder(Group& group, unsigned int from, unsigned int
 
 void VoiceFxView::VoiceFx::OnOpenMenu(GLX::Menu& menu) {
   if (!*mSelection) return;
+  const Group* focus = GetFocusGroup();
+  // The slot's own type is marked, as every other menu marks its current choice.
+  const Key32 current = focus ? Nodal::VoiceFX::GetSlot(focus->GetVoiceFX(), GetSlot()).type : Key32();
   const Vantor::Reference<VoiceFx> self(this);
   for (const MenuEntry& entry : kEffectMenu) {
     if (!entry.text) {
@@ -252,8 +269,9 @@ void VoiceFxView::VoiceFx::OnOpenMenu(GLX::Menu& menu) {
       continue;
     }
     const Key32 key = entry.key;
-    GLX::SetEventHandlerVoid(menu.AddItem(entry.text, GLX::Text::kClipNone), GLX::MsgID::kMouseDown,
-                             [self, key] { self->SelectFx(key); });
+    GLX::Object& item = menu.AddItem(entry.text, GLX::Text::kClipNone);
+    GLX::Select(item, key == current);
+    GLX::SetEventHandlerVoid(item, GLX::MsgID::kMouseDown, [self, key] { self->SelectFx(key); });
   }
 }
 
@@ -286,6 +304,7 @@ void VoiceFxView::VoiceFx::OnUpdate() {
 void VoiceFxView::VoiceFx::ShowEmpty() {
   for (unsigned int side = 0; side < kSides; ++side) {
     Plexa::Control& control = *mControls[side];
+    ShowSide(control, true);
     control.Disconnect();
     // The control's own rebuild empties its text: run it now, not after this pass has set "X" and "Y".
     GLX::Core::Object::Internal::Refresh(control);
@@ -341,10 +360,14 @@ void VoiceFxView::VoiceFx::ShowSelectedSlot(Group& group) {
   const unsigned int first = effects.GetPageStart() + selected * kSides;
   Nodal::Param::Component& parameters = group.GetParameters();
   kDragDropID[kSlotDigit] = static_cast<char>('1' + selected);
+  const Nodal::VoiceFX::Type& type = effects.GetMap().GetTypeByID(slot.type);
   for (unsigned int side = 0; side < kSides; ++side) {
     Plexa::Control& control = *mControls[side];
+    // A type without this parameter (Stereo Width has one) shows no knob: one would be nameless and turn nothing.
+    const bool used = !IsNullDescription(*type.parameters[side]);
+    ShowSide(control, used);
     control.Connect(parameters, first + side, *mSelection);
-    control.Enable(on);
+    control.Enable(on && used);
     const bool modulated = (parameters.GetAllocation().GetDescription(first + side).GetFlags() & kModulatedFlag) != 0;
     kDragDropID[kSideLetter] = static_cast<char>('A' + side);
     control.SetDragDropID(modulated ? Key32(kDragDropID) : Key32());

@@ -5,6 +5,7 @@
 #include "framework/core/Key.h"
 #include "instrument/engine/ParamRef.h"
 #include "instrument/ui/Control.h"
+#include "instrument/ui/LearnTarget.h"
 #include "instrument/ui/MainView.h"
 #include "instrument/ui/ValueDisplay.h"
 
@@ -40,8 +41,12 @@ class Wrapper : public Widget {
     }
     Widget::OnGetProperty2(address, value);
   }
-  /// One load of the cell: any writer's change shows at the next frame.
+  /// One load of the cell: any writer's change shows at the next frame; so does a new learn target.
   void OnClock(float) override {
+    if (const std::uint32_t learning = LearnTarget::GetChangeCount(); learning != mLearningSeen) {
+      mLearningSeen = learning;
+      mControl.ShowLearning(LearnTarget::Get() == mParameter.GetValuePointer());
+    }
     const std::uint32_t word = mParameter.GetValue().GetBits();
     if (word == mLast) return;
     mLast = word;
@@ -65,6 +70,8 @@ class Wrapper : public Widget {
   /// All bits set until the first poll; the update the widget is built
   /// with shows what the poll found, whatever its bits.
   std::uint32_t mLast = 0xFFFFFFFFu;
+  /// The learn target's change count last seen; none at first, so that the first poll looks.
+  std::uint32_t mLearningSeen = LearnTarget::GetChangeCount() - 1;
 };
 
 /// The knob and the drag field also take a drag sensitivity.

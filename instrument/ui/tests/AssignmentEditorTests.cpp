@@ -4,17 +4,22 @@
 
 #include "audio/network/ParamAllocation.h"
 #include "audio/network/ParamProperties.h"
+#include "audio/network/Transaction.h"
+#include "audio/network/VoiceFXComponent.h"
 #include "framework/core/Decoder.h"
 #include "framework/core/Encoder.h"
 #include "framework/gui/widgets/TextEdit.h"
 #include "framework/gui/widgets/TreeMessages.h"
 #include "instrument/engine/tests/EngineTesting.h"
+#include "instrument/engine/voicefx/RegisterVoiceFX.h"
 #include "instrument/ui/AssignmentEditorAutomationID.h"
+#include "instrument/ui/Control.h"
 #include "instrument/ui/MultiTransaction.h"
 
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,11 +35,24 @@ using Vantor::Key32;
 
 const GLX::Style& StyleOf(StyleID id) { return styles->Get(id); }
 
-TEST_F(AssignmentEditorTest, ListsEveryParameterOfEachSetWithEachHeadingJustBeforeTheParameterItNames) {
+/// The names the effect slots' parameters are listed by, by key: "FX", the slot's number, a space and the name.
+std::map<std::uint32_t, std::wstring> SlotPrefixes() {
+  std::map<std::uint32_t, std::wstring> prefixes;
+  for (unsigned int slot = 0; slot < 4; ++slot)
+    for (unsigned int side = 0; side < 2; ++side)
+      prefixes[Nodal::VoiceFX::Component::kPageKey + 33u * (49u + slot) + 65u + side] =
+          L"FX" + std::to_wstring(slot + 1) + L" ";
+  return prefixes;
+}
+
+// Listed by their descriptions' names, the list showed the engine's templates "{X}" and "{Y}", which no control
+// shows, and the four effect slots' parameters as "X", "Y" four times, no slot named.
+TEST_F(AssignmentEditorTest, ListsEachParameterByItsControlsNameAndItsSlotWithEachHeadingJustBeforeIt) {
   MakeEditor();
   Sampler::Engine::Headings headings;
   engine->OnGetProperty2(Vantor::Address::Of<Sampler::Engine::Headings>(Key32()), &headings);
-  std::vector<std::wstring> shown;
+  const std::map<std::uint32_t, std::wstring> prefixes = SlotPrefixes();
+  std::vector<std::wstring> shown, named;
   std::vector<Nodal::Param::Component*> sets = Sets();
   ASSERT_FALSE(sets.empty());
   const std::vector<GLX::Tree::Node*> nodes = Nodes();
@@ -42,6 +60,9 @@ TEST_F(AssignmentEditorTest, ListsEveryParameterOfEachSetWithEachHeadingJustBefo
   for (Nodal::Param::Component* set : sets) {
     const Nodal::Param::Allocation& allocation = set->GetAllocation();
     for (unsigned int index = 0; index < allocation.GetCount(); ++index) {
+      const Nodal::Param::Properties& description = allocation.GetDescription(index);
+      const std::wstring name(description.GetName().GetData(), description.GetName().GetSize());
+      if (name.front() == L'{') continue;
       ASSERT_LT(at, nodes.size());
       if (const Vantor::WStringView* heading = headings.SearchValue(allocation.GetKey(index), nullptr)) {
         GLX::Tree::Node& node = *nodes[at++];
@@ -52,21 +73,43 @@ TEST_F(AssignmentEditorTest, ListsEveryParameterOfEachSetWithEachHeadingJustBefo
         ASSERT_LT(at, nodes.size());
       }
       GLX::Tree::Node& node = *nodes[at++];
-      const Nodal::Param::Properties& description = allocation.GetDescription(index);
       EXPECT_EQ(AssignmentEditorImpl::GetNodeType(node), AssignmentEditorImpl::kParameterNode);
       EXPECT_TRUE(AssignmentEditorImpl::GetAddress(node) == *Engine::ParamAddress::Create(*engine, *set, index));
-      EXPECT_EQ(Text(node.GetHeader()), std::wstring(description.GetName().GetData(), description.GetName().GetSize()));
+      const auto prefix = prefixes.find(allocation.GetKey(index).GetValue());
+      EXPECT_EQ(Text(node.GetHeader()), (prefix == prefixes.end() ? L"" : prefix->second) + name);
+      named.push_back(Text(node.GetHeader()));
       EXPECT_EQ(&node.GetHeader().GetBaseStyle(), &StyleOf(StyleID::kBrowserItem));
       EXPECT_EQ(node.GetHeader().CheckState(GLX::kDisabled), (description.GetFlags() & 1u) == 0)
           << "a parameter without flag bit 0 is listed disabled";
     }
   }
   EXPECT_EQ(at, nodes.size()) << "nothing else is listed";
-  // A sampler of two modulation envelopes and two LFOs, without an XY pad.
-  EXPECT_EQ(shown, (std::vector<std::wstring>{L"Main", L"Sample", L"FX", L"Amp Envelope", L"Mod Env 1", L"Mod Env 2",
-                                              L"LFO 1", L"LFO 2"}));
+  // A sampler of two modulation envelopes and two LFOs, without an XY pad; "Sample" heads the templates only.
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"Main", L"FX", L"Amp Envelope", L"Mod Env 1", L"Mod Env 2", L"LFO 1",
+                                              L"LFO 2"}));
+  const std::vector<std::wstring> first(named.begin(), named.begin() + 14);
+  EXPECT_EQ(first, (std::vector<std::wstring>{L"Pitch", L"Reverse", L"Gain", L"Pan", L"Send 1", L"Send 2", L"FX1 X",
+                                              L"FX1 Y", L"FX2 X", L"FX2 Y", L"FX3 X", L"FX3 Y", L"FX4 X", L"FX4 Y"}));
   EXPECT_EQ(&editor->GetTree().GetBaseStyle(), &StyleOf(StyleID::kBrowserList));
   EXPECT_EQ(Text(editor->GetButton(AssignmentEditorImpl::kLearnButton)), L"Learn");
+}
+
+// An effect chosen for a slot renames its parameters, each after its slot.
+TEST_F(AssignmentEditorTest, AnEffectInASlotListsItsParametersNamesAfterTheSlot) {
+  MakeEditor();
+  Nodal::VoiceFX::Component* effects = nullptr;
+  for (Nodal::Component& part : engine->GetComponents())
+    if (part.IsA<Nodal::VoiceFX::Component>()) effects = static_cast<Nodal::VoiceFX::Component*>(&part);
+  ASSERT_NE(effects, nullptr);
+  {
+    const Nodal::Module::Transaction transaction(*engine, L"Set FX");
+    Nodal::VoiceFX::SetSlot(*effects, 1, {Plexa::Engine::kFxLP12, true, 0});
+  }
+  Publish();
+  std::vector<std::wstring> second;
+  for (GLX::Tree::Node* node : Nodes())
+    if (Text(node->GetHeader()).rfind(L"FX2 ", 0) == 0) second.push_back(Text(node->GetHeader()));
+  EXPECT_EQ(second, (std::vector<std::wstring>{L"FX2 Cutoff", L"FX2 Resonance"}));
 }
 
 struct FooterCase {
@@ -270,6 +313,42 @@ TEST_F(AssignmentEditorTest, KeptLearningOnTheLastParameterOfASetKeepsAssigningT
   EXPECT_EQ(SourceText(Manager::kMidiController, At(0, last)), "CC21");
   EXPECT_EQ(manager->GetSource(Manager::kMidiController, *At(0, last))->GetChannel(), 3u);
   EXPECT_TRUE(editor->IsLearning());
+}
+
+// "Learn" changed nothing a user could see: the control of the parameter waiting for a controller shows it
+// until the controller is learned, and the next one's shows it while learning goes on.
+TEST_F(AssignmentEditorTest, TheControlOfTheParameterWaitingForAControllerShowsItUntilItIsLearned) {
+  MakeEditor();
+  std::vector<Vantor::Reference<Control>> controls;
+  for (const unsigned int index : {1u, 2u}) {
+    controls.emplace_back(new (Vantor::Heap{}) Control());
+    controls.back()->Connect(*Sets()[0], index);
+    GLX::Core::Object::st_updatefns[controls.back()->GetDirtyBits() & 3u](*controls.back());
+  }
+  // Each control's widget polls once a frame.
+  const auto showing = [&] {
+    std::vector<bool> shown;
+    for (const Vantor::Reference<Control>& control : controls) {
+      control->GetWidget().OnClock(0.025f);
+      shown.push_back(control->IsShowingLearning());
+    }
+    return shown;
+  };
+  editor->Select(At(0, 1));
+  EXPECT_EQ(showing(), (std::vector<bool>{false, false})) << "selected, not learning";
+  editor->StartMidiLearn(true);
+  EXPECT_EQ(showing(), (std::vector<bool>{true, false}));
+  editor->OnMidiMsg(0x4007B0u);
+  EXPECT_EQ(showing(), (std::vector<bool>{false, true})) << "learned, the next parameter waits";
+  editor->OnDetachWindow();
+  EXPECT_EQ(showing(), (std::vector<bool>{false, false})) << "learning ended";
+  editor->Select(At(0, 2));
+  editor->StartMidiLearn(false);
+  EXPECT_EQ(showing(), (std::vector<bool>{false, true}));
+  editor->OnMidiMsg(0x4008B0u);
+  EXPECT_EQ(showing(), (std::vector<bool>{false, false})) << "learned once, learning ends";
+  manager->OnClock();
+  EXPECT_EQ(SourceText(Manager::kMidiController, At(0, 2)), "CC8");
 }
 
 TEST_F(AssignmentEditorTest, TheLearnFlashAndLearningEndWithAnotherViewAndWithTheWindow) {

@@ -80,6 +80,26 @@ TEST_F(VoiceFxViewEditTest, TheEffectMenuListsTheTypesInEightGroups) {
                                                        L"Chorus", L"-", L"Stereo Width"}));
 }
 
+// The menu marked no choice, unlike every other menu of the page.
+TEST_F(VoiceFxViewEditTest, TheEffectMenuMarksTheSlotsTypeAndNothingElse) {
+  const struct {
+    Key32 type;
+    const wchar_t* marked;
+  } cases[] = {{Key32(), L"None"}, {Fx::kFxLP12, L"LP"}, {Fx::kFxStereoWidth, L"Stereo Width"}};
+  for (const auto& one : cases) {
+    if (!one.type.IsEmpty()) Effects().SelectFx(one.type);
+    Frame();
+    Reference<GLX::Menu> menu = GLX::Menu::Create();
+    Effects().OnOpenMenu(*menu);
+    std::vector<std::wstring> marked;
+    for (const std::wstring& row : RowsOf(*menu)) {
+      const GLX::Object* item = row == L"-" ? nullptr : EntryOf(*menu, row.c_str());
+      if (item && item->CheckState(GLX::kSelected)) marked.push_back(row);
+    }
+    EXPECT_EQ(marked, std::vector<std::wstring>{one.marked});
+  }
+}
+
 TEST_F(VoiceFxViewEditTest, NoneLeavesTheSlotEmptyAndItsModulationsNamedNoneX) {
   Effects().SelectFx(Fx::kFxShape);
   Add(Focus(), kSrcLfo[0], kDstFX[0]);
@@ -152,6 +172,25 @@ TEST_F(VoiceFxViewEditTest, ADropInPlaceChangesNothing) {
   EXPECT_EQ(UndoSteps(), steps);
   EXPECT_EQ(SlotOf(Focus(), 0).type, Fx::kFxShape);
   EXPECT_EQ(Focus().GetVoiceFX().GetNumSlot(), 1u);
+}
+
+// Stereo Width has one parameter: its second knob stood there without a name, grey, turning nothing.
+TEST_F(VoiceFxViewEditTest, AKnobShowsOnlyForAParameterTheSlotsTypeHas) {
+  const struct {
+    Key32 type;
+    bool second;
+    bool turns;  // the second knob takes a turn; the empty slot's generic knobs stand greyed
+  } cases[] = {{Fx::kFxStereoWidth, false, false}, {Fx::kFxLP12, true, true}, {Fx::kFxStereoWidth, false, false},
+               {Key32(), true, false}};
+  for (const auto& one : cases) {
+    Effects().SelectFx(one.type);
+    Frame();
+    const std::wstring shown = TextOf(Effects().GetPopup());
+    EXPECT_GT(GLX::GetOpacity(Effects().GetControl(0), Key32("UnusedSide")), 0.5f) << shown;
+    EXPECT_EQ(GLX::GetOpacity(Effects().GetControl(1), Key32("UnusedSide")) > 0.5f, one.second) << shown;
+    EXPECT_EQ(Effects().GetControl(1).IsEnabled(), one.turns) << shown;
+    EXPECT_TRUE(!one.second || !TextOf(Effects().GetControl(1)).empty()) << shown << ": named";
+  }
 }
 
 TEST_F(VoiceFxViewEditTest, WithTheSectionOffThePopupAndControlsAreInactiveAndTurningItOnIsEnableFX) {

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,9 @@
 // over the mix section as large as the gain knob, covered its lower half, and neither read as a knob. So on
 // every pane, tab and edit target, and with one, two and the most modulators the footer's rows can hold:
 // a row's knob reached below the window, and a row half in its view was drawn cut. A control that its view
-// port scrolls out of sight is not shown; one of the modulator rows half in sight is a fault.
+// port scrolls out of sight is not shown; one of the modulator rows half in sight is a fault. A disabled control
+// is dimmed once, by its own disabled state: the envelope's "Gate" switch and the LFO's "Mult", disabled inside
+// their disabled controls, drew at 0.16 of their colour, their boxes gone.
 
 namespace Kerf::Testing {
 namespace {
@@ -78,6 +82,22 @@ bool IsShown(const GLX::Object& object) {
     if (styled.GetLayoutData().cstyle->GetBlock().opacity < 0.05f) return false;
   }
   return true;
+}
+
+/// The opacity object's disabled state gives it; 1 while it is not disabled.
+float DisabledOpacity(const GLX::Object& object) {
+  if (!object.CheckState(GLX::kDisabled)) return 1.0f;
+  return object.GetLayoutData().cstyle->GetBlock().opacity;
+}
+
+/// The disabled states that dim object, its own and its ancestors': each multiplies what is drawn.
+std::vector<float> Dimmings(const GLX::Object& object) {
+  std::vector<float> dimmings;
+  for (const GLX::Core::Object* at = &object; !GLX::Core::IsNull(*at); at = &at->GetParent()) {
+    const float opacity = DisabledOpacity(static_cast<const GLX::Object&>(*at));
+    if (opacity < 1.0f) dimmings.push_back(opacity);
+  }
+  return dimmings;
 }
 
 std::string Describe(const Placed& placed) {
@@ -153,6 +173,12 @@ class DrawnWholeTest : public MainViewTest {
       if (control.cut) faults.push_back(Describe(control) + " cut by its view");
       if (control.section && !Inside(control.rect, GLX::GetAbsRect(*control.section)))
         faults.push_back(Describe(control) + " outside its section");
+      if (const std::vector<float> dimmings = Dimmings(*control.object); dimmings.size() > 1) {
+        float drawn = 1.0f;
+        for (const float dimming : dimmings) drawn *= dimming;
+        faults.push_back(Describe(control) + " dimmed " + std::to_string(dimmings.size()) + " times, to " +
+                         std::to_string(drawn));
+      }
     }
     for (std::size_t a = 0; a < controls.size(); ++a)
       for (std::size_t b = a + 1; b < controls.size(); ++b) {
@@ -171,8 +197,8 @@ class DrawnWholeTest : public MainViewTest {
   static void Note(GLX::Window& window, const std::string& shown, std::vector<std::string>& faults) {
     for (const std::string& fault : Faults(window)) faults.push_back(shown + ": " + fault);
   }
-  /// The faults with each tab of each tab group below root shown in turn.
-  void EachTab(GLX::Window& window, GLX::Object& root, const std::string& shown, std::vector<std::string>& faults) {
+  /// Looks with each tab of each tab group below root shown in turn, telling what is shown.
+  void EachTab(GLX::Object& root, const std::string& shown, const std::function<void(const std::string&)>& look) {
     for (const Plexa::Testing::ViewSweep::Weak& weak : Plexa::Testing::ViewSweep::Below(root)) {
       if (GLX::Core::IsNull(*weak.Get()) || !weak.Get()->IsA<GLX::TabGroup>()) continue;
       auto& group = static_cast<GLX::TabGroup&>(*weak.Get());
@@ -180,9 +206,13 @@ class DrawnWholeTest : public MainViewTest {
         GLX::Event::Emit(group.GetTab(i), GLX::MsgID::kMouseDown, Vantor::Data::Dynamic());
         Settle();
         const Vantor::WString& name = GLX::GetText(group.GetTab(i), Vantor::Key32());
-        Note(window, shown + " tab " + std::string(name.begin(), name.end()), faults);
+        look(shown + " tab " + std::string(name.begin(), name.end()));
       }
     }
+  }
+  /// The faults with each tab of each tab group below root shown in turn.
+  void EachTab(GLX::Window& window, GLX::Object& root, const std::string& shown, std::vector<std::string>& faults) {
+    EachTab(root, shown, [&](const std::string& tab) { Note(window, tab, faults); });
   }
   static Editor::Editor& PageOf(Plexa::MainViewImpl& view) { return static_cast<Editor::Editor&>(view.GetEditor()); }
   /// Adds modulators to the focused slice until it holds count.
@@ -249,6 +279,49 @@ TEST_F(DrawnWholeTest, WithOneTwoAndTheMostModulatorsEveryRowIsWholeInsideTheWin
   Settle();
   EXPECT_GE(ShownRows(view), 1u) << "the last page";
   Note(window, "the last page", faults);
+  EXPECT_EQ(faults, std::vector<std::string>());
+}
+
+// Only the first page and the last were looked at: a page between them may cut a row or show none.
+TEST_F(DrawnWholeTest, OnEveryPageOfThreeAndOfTheMostModulatorsTheRowsShownAreWhole) {
+  Plexa::MainViewImpl& view = OpenAt(ORV::kDefaultStyleSheetScale);
+  GLX::Window& window = static_cast<GLX::Window&>(view.GetWindow());
+  GLX::ViewPort::View& rows = PageOf(view).GetMatrixView().GetView();
+  std::vector<std::string> faults;
+  for (const unsigned int count : {3u, kMostModulators}) {
+    HoldModulators(view, count);
+    const float page = rows.GetViewRange().width;
+    const float last = rows.GetMaxRange().width - page;
+    ASSERT_GT(page, 0.0f);
+    unsigned int pages = 0;
+    for (float at = 0.0f;; at = std::min(at + page, last)) {
+      rows.SetOffset({at, 0});
+      Settle();
+      const std::string shown = std::to_string(count) + " modulators, page " + std::to_string(++pages);
+      EXPECT_GE(ShownRows(view), 1u) << shown;
+      Note(window, shown, faults);
+      if (at >= last) break;
+    }
+    // A page holds two whole rows and part of a third.
+    EXPECT_GE(pages * 3, count) << "every page of " << count << " modulators";
+  }
+  EXPECT_EQ(faults, std::vector<std::string>());
+}
+
+// The amplitude envelope's "Gate" switch, disabled inside its disabled control, drew "On" at 0.16 with its box
+// gone, as did the LFO's "Mult" while the LFO runs free.
+TEST_F(DrawnWholeTest, EveryDisabledControlOfEveryTabIsDimmedOnceByItsOwnState) {
+  Plexa::MainViewImpl& view = OpenAt(ORV::kDefaultStyleSheetScale);
+  GLX::Window& window = static_cast<GLX::Window&>(view.GetWindow());
+  std::set<std::string> disabled;
+  std::vector<std::string> faults;
+  EachTab(view.GetEditor(), "editor", [&](const std::string& tab) {
+    for (const Placed& control : Controls(window))
+      if (Dimmings(*control.object).size() == 1) disabled.insert(Describe(control).substr(0, Describe(control).find(" at ")));
+    Note(window, tab, faults);
+  });
+  EXPECT_EQ(disabled.count("Vantor::GLX::Button 'On' in 'Gate'"), 1u) << "the envelope's switch shown disabled";
+  EXPECT_GT(disabled.size(), 3u) << "the envelope's knobs too";
   EXPECT_EQ(faults, std::vector<std::string>());
 }
 

@@ -3,15 +3,17 @@
 references in data/screens-*.png (KERF_UPDATE_REFERENCES=1 writes them instead): the Assignment Manager pane,
 the footer with one, two and three modulators and its next page, the envelope and LFO tabs with their knobs named,
 the chosen effect slot and the sends, the slice-mode and split-count menus with their choice marked, Setup's Size
-popup and its menu, both batch-import dialogs, the player view signed out and the way back from it, and Ctrl+W's
-window sizes. The build passes what editor_test.py takes.
+popup and its menu, both batch-import dialogs, the player view signed out and the way back from it, MIDI learn
+with a controller on the application's MIDI input, and Ctrl+W's window sizes. The build passes what editor_test.py takes.
 
     screens_test.py Screens.testTheAssignmentManagerPaneIsARowAListAndARow
 """
 
+import os
 import time
 import unittest
 
+import mido
 import numpy
 
 import editor_test as editor
@@ -121,6 +123,79 @@ class Screens(ScreensTest):
         player = self.clicked(PLAYER_BUTTON, loaded)
         self.assertLooksLike(player, "player")
         self.assertAgrees(self.clicked(PLAYER_BUTTON, player), loaded, "player-left")
+        self.quit()
+
+
+class MidiLearn(ScreensTest):
+    """MIDI learn in the Assignment Manager, with a controller on the application's own MIDI input: the virtual
+    source playing a file of controller 74 at 64, a message every tenth of a second for as long as the test."""
+
+    # The Assignment Manager's rows of "Gain" and of the "Pan" that follows it, its "Learn" button, and the mix
+    # section's "Pan" knob with its name.
+    GAIN_ROW, LEARN = (25, 168), (22, 696)
+    LEARN_BOX = (slice(684, 708), slice(2, 44))
+    PAN_BOX = (slice(634, 684), slice(722, 772))
+    # The row's box for the assigned controller, at the pane's right.
+    GAIN_ASSIGNED_BOX = (slice(158, 178), slice(196, 256))
+
+    def setUp(self):
+        super().setUp()
+        self.controller = os.path.join(self.folder, "controller.mid")
+        midi = mido.MidiFile(type=0, ticks_per_beat=480)
+        track = mido.MidiTrack()
+        midi.tracks.append(track)
+        # At 120 beats per minute a tenth of a second is 96 ticks.
+        for _ in range(6000):
+            track.append(mido.Message("control_change", control=74, value=64, time=96))
+        midi.save(self.controller)
+
+    @staticmethod
+    def accent(shot, box):
+        """The pixels of the accent colour (230, 255, 4) in box."""
+        part = shot[box]
+        return int(((part[..., 0] > 180) & (part[..., 1] > 200) & (part[..., 2] < 90)).sum())
+
+    def changing(self, box, what):
+        """Two captures that differ in box, a fifth of a second apart at most: what keeps changing there."""
+        deadline = time.monotonic() + 30
+        last = editor.grab(self.window)
+        while True:
+            time.sleep(0.2)
+            shot = editor.grab(self.window)
+            if (numpy.abs(shot[box] - last[box]) > editor.pictures.CHANNEL_TOLERANCE).any():
+                return shot
+            self.assertLess(time.monotonic(), deadline, f"{what} never changed")
+            last = shot
+
+    def until(self, holds, what):
+        """The first capture for which holds(capture) is true."""
+        deadline = time.monotonic() + 30
+        while True:
+            shot = editor.grab(self.window)
+            if holds(shot):
+                return shot
+            self.assertLess(time.monotonic(), deadline, what)
+            time.sleep(0.1)
+
+    def testLearnFlashesItsButtonOutlinesTheControlItWaitsForAndTheListShowsTheControllerLearned(self):
+        # A click on "Learn" changed nothing on the screen: nobody could tell that Kerf waited for a controller.
+        self.open(KERF_MIDI_FILE=self.controller)
+        pane = self.clicked(ASSIGNMENTS_TAB, self.closeSetup())
+        before = self.clicked(self.GAIN_ROW, pane)
+        self.assertEqual(self.accent(before, self.PAN_BOX), self.accent(pane, self.PAN_BOX))
+        self.click(*self.LEARN)
+        editor.xdotool("mousemove", *editor.OUTSIDE)
+        # Kept learning: the first controller goes to "Gain", the selection to "Pan", whose knob waits for the next.
+        learning = self.until(lambda shot: self.accent(shot, self.PAN_BOX) > self.accent(before, self.PAN_BOX) + 40,
+                              "the Pan knob was never outlined")
+        self.changing(self.LEARN_BOX, "the Learn button")
+        self.assertTrue((numpy.abs(learning[self.GAIN_ASSIGNED_BOX] - before[self.GAIN_ASSIGNED_BOX]) >
+                         editor.pictures.CHANNEL_TOLERANCE).any(), "the Gain row shows no controller")
+        # "Learn" again ends learning: the outline goes, the button stands still, the row keeps its controller.
+        self.click(*self.LEARN)
+        learned = self.screenshot(unlike=learning)
+        self.assertEqual(self.accent(learned, self.PAN_BOX), self.accent(before, self.PAN_BOX))
+        self.assertLooksLike(learned, "learned")
         self.quit()
 
 
