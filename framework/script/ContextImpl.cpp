@@ -5,6 +5,7 @@
 #include "framework/script/Budget.h"
 #include "framework/script/Error.h"
 #include "framework/script/Log.h"
+#include "framework/script/ReturnRecord.h"
 #include "framework/script/Unaligned.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Quit.h"
@@ -357,16 +358,14 @@ void ContextImpl::ReleaseSlots(unsigned char* base, bool refill) {
 }
 
 void ContextImpl::ReleaseArguments(unsigned char* base, const ScriptFunction& function) {
-  const unsigned char* record = base - 8 - kReturnRecord;
-  const auto extra = Load<unsigned int>(record + 8);
-  const bool releaseExtra = Load<unsigned int>(record + 12) != 0;
-  const unsigned char* at = record;
+  const ReturnRecord record = ReturnRecord::OfFrame(base);
+  const unsigned char* at = record.GetStart();
   const ArrayViewOfType<const Argument> parameters = function.parameters;
   for (unsigned int i = parameters.GetSize(); i-- > 0;) {
     at -= ArgumentSize(parameters[i]);
     if (IsReleasedOnReturn(parameters[i])) Load<Object*>(at)->Release();
   }
-  if (releaseExtra) Load<Object*>(at - extra)->Release();
+  if (record.ReleasesExtra()) Load<Object*>(at - record.GetExtra())->Release();
 }
 
 const Instruction* ContextImpl::Return(const ScriptFunction& function, bool select) {
@@ -374,14 +373,14 @@ const Instruction* ContextImpl::Return(const ScriptFunction& function, bool sele
   unsigned char* stack = mStack.GetData();
   std::memcpy(mResult, stack + mStack.GetSize() - size, size);
   ReleaseSlots(mFrame, false);
-  unsigned char* record = mFrame - 8 - kReturnRecord;
-  const auto* call = Load<const Instruction*>(record);
-  const auto extra = Load<unsigned int>(record + 8);
-  const bool releaseExtra = Load<unsigned int>(record + 12) != 0;
+  const ReturnRecord record = ReturnRecord::OfFrame(mFrame);
+  const Instruction* call = record.GetCall();
+  const unsigned int extra = record.GetExtra();
+  const bool releaseExtra = record.ReleasesExtra();
   mFrames.Pop();
   mFrameFunctions.Pop();
   mFrame = mFrames.GetLast();
-  mStack.SetSizeForOverwrite(static_cast<unsigned int>(record - stack));
+  mStack.SetSizeForOverwrite(static_cast<unsigned int>(record.GetStart() - stack));
   const ArrayViewOfType<const Argument> parameters = function.parameters;
   for (unsigned int i = parameters.GetSize(); i-- > 0;) {
     if (IsReleasedOnReturn(parameters[i]))
@@ -513,10 +512,10 @@ void ContextImpl::ReleaseTemporaries() {
       break;
     }
     // The frame's stack ends below its callee's arguments and extra bytes.
-    const unsigned char* record = mFrames[k + 1] - 8 - kReturnRecord;
-    unsigned int arguments = Load<unsigned int>(record + 8);
+    const ReturnRecord record = ReturnRecord::OfFrame(mFrames[k + 1]);
+    unsigned int arguments = record.GetExtra();
     for (const Argument& parameter : mFrameFunctions[k + 1]->parameters) arguments += ArgumentSize(parameter);
-    ReleasePending(code, map, Load<const Instruction*>(record), start, record - arguments, cursor);
+    ReleasePending(code, map, record.GetCall(), start, record.GetStart() - arguments, cursor);
   }
   mKept += static_cast<unsigned int>(cursor - kept) / 8;
 }
