@@ -52,6 +52,10 @@ unsigned int PutNumber(char* to, unsigned int at, unsigned int size, unsigned lo
   return Put(to, at, size, CStringView(digits + sizeof digits - count, count));
 }
 
+/// The context whose budgeted run is in progress on this thread, whose
+/// budget built-ins charge their work to. Never set on the audio thread.
+thread_local ContextImpl* tBudgeted = nullptr;
+
 }  // namespace
 
 /// Arms the context's budget for an outermost run and disarms it after.
@@ -63,9 +67,14 @@ class ContextImpl::RunScope {
     context.mPollsToCheck = kPollsPerCheck;
     context.mChecks = 0;
     context.SetPoll(kPollBudget);
+    if (context.mRealTime) return;
+    context.mWork = 0;
+    context.mOuterBudgeted = tBudgeted;
+    tBudgeted = &context;
   }
   ~RunScope() {
     if (--mContext.mRunDepth != 0) return;
+    if (tBudgeted == &mContext) tBudgeted = mContext.mOuterBudgeted;
     if (__atomic_load_n(&mContext.mPoll, __ATOMIC_RELAXED) & kPollBudget) mContext.SetPoll(0);
     // No native of the run is running any more. Tested here: a call from
     // native code pays for no call when nothing was kept.
@@ -92,10 +101,30 @@ bool ContextImpl::CheckBudget() noexcept {
   // thread makes no system call.
   const bool quit = !mRealTime && System::IsQuitPending();
   if (!quit && (spent < mBudget || mChecks < kMinChecks)) return false;
+  WriteStopMessage(spent);
+  return true;
+}
+
+void ContextImpl::WriteStopMessage(double spent) noexcept {
   unsigned int at = Put(mStopText, 0, sizeof mStopText, CStringView(kStoppedAfter));
   at = PutNumber(mStopText, at, sizeof mStopText, spent > 0 ? static_cast<unsigned long long>(spent) : 0);
   mStopLength = Put(mStopText, at, sizeof mStopText, CStringView(" ms"));
-  return true;
+}
+
+void ChargeWork(std::uint64_t bytes) {
+  if (tBudgeted) tBudgeted->ChargeWork(bytes);
+}
+
+void ContextImpl::ChargeWork(std::uint64_t bytes) {
+  mWork += bytes;
+  if (mWork < kWorkPerCheck && bytes < kWorkPerCheck) return;
+  mWork = 0;
+  const double spent = System::GetHighResTime() - mRunStart;
+  // Unlike a poll's, this check needs no count before it stops: the run is
+  // working, not merely descheduled, and the piece is costed before it runs.
+  if (spent + static_cast<double>(bytes) / kWorkBytesPerMs < mBudget && !System::IsQuitPending()) return;
+  WriteStopMessage(spent);
+  FAIL(Source{}, kErrorStageRuntime, CString(GetStopMessage()));
 }
 
 CStringView ContextImpl::GetStopMessage() const noexcept {

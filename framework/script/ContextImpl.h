@@ -134,6 +134,11 @@ class ContextImpl final : public Context {
   /// The budget's check: reads the clock; true (the stop's message
   /// written) once the run's budget is spent or a quit is pending.
   bool CheckBudget() noexcept;
+  friend void ChargeWork(std::uint64_t bytes);
+  /// ChargeWork on the run this context has in progress.
+  void ChargeWork(std::uint64_t bytes);
+  /// Writes "stopped after N ms" for the milliseconds spent.
+  void WriteStopMessage(double spent) noexcept;
   /// Stores the run-time error of message at source and logs the abort.
   void StoreError(Source source, CStringView message);
   /// The interpreter loop: runs from ip until it reaches stop, a "Quit" or
@@ -236,6 +241,10 @@ class ContextImpl final : public Context {
   unsigned int mPollsToCheck = 0;
   unsigned int mChecks = 0;
   double mRunStart = 0;
+  /// Bytes of work charged since the clock was last read.
+  std::uint64_t mWork = 0;
+  /// The context whose budgeted run this one's interrupted on its thread.
+  ContextImpl* mOuterBudgeted = nullptr;
   /// "stopped after N ms", written by the check that stopped the run.
   char mStopText[40] = {};
   unsigned int mStopLength = 0;
