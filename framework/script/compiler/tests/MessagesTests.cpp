@@ -84,5 +84,16 @@ TEST(Messages, NameTheIncludedFileAndItsOwnLine) {
             std::vector<std::string>{"main.txt:2:3: compile: path not found"});
 }
 
+// A program file that is not there was named by its line alone, "gone.txt:1:".
+TEST(Messages, PlaceAMissingProgramAtItsStart) {
+  ScriptHarness harness;
+  ScriptHarness::ClearLines();
+  harness.BuildAndRun(L"gone.txt");
+  std::vector<std::string> found;
+  for (const std::string& line : ScriptHarness::MachineLines())
+    if (line.find("gone.txt:") != std::string::npos) found.push_back(line);
+  EXPECT_EQ(found, std::vector<std::string>{"gone.txt:1:1: compile: path not found"});
+}
+
 }  // namespace
 }  // namespace Vantor::VM::Testing
