@@ -235,6 +235,8 @@ TEST_F(ScriptStateTest, ARefusedStateIsEncodedAgainAsItCameUntilAProgramIsSet) {
   testHost.folders.Append(Path("allowed"));
   VantorVMImpl& vm = engine.Component();
   EXPECT_EQ(Decode(vm, VantorVMState::kVersion, State(other, false, -7, {1, 2, 250})), Lines{});
+  // It said only "not loaded", where the program is remembered for a later start.
+  EXPECT_EQ(Said("not loaded: the session comes back without it, still remembering it: "), 1);
   EXPECT_TRUE(vm.GetProgramPath().Empty());
   EXPECT_TRUE(vm.GetRefusedProgram() == other);
   const VantorVMState kept = Encoded(vm);
