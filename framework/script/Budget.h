@@ -43,8 +43,9 @@ inline constexpr unsigned int kMinChecks = 8;
 /// under a millisecond of copying.
 inline constexpr std::uint64_t kWorkPerCheck = std::uint64_t{1} << 18;
 /// The rate the work still to do is costed at: copying into fresh memory
-/// (page faults included) on a slow machine, about 0.5 GiB per second.
-inline constexpr double kWorkBytesPerMs = 512.0 * 1024;
+/// (page faults included) on a loaded machine or in a sanitizer's build,
+/// 256 MiB per second; a fast machine does it several times faster.
+inline constexpr double kWorkBytesPerMs = 256.0 * 1024;
 /// How far past its budget a call may end, in milliseconds: the work after
 /// the last check, a piece costed low, the thread descheduled meanwhile.
 inline constexpr double kBudgetMargin = 50.0;
