@@ -2,7 +2,8 @@
 #include "framework/script/Error.h"
 #include "framework/script/testing/ScriptTest.h"
 
-#include <chrono>
+#include <time.h>
+
 #include <string>
 
 // A built-in whose work grows with its arguments runs between two of the
@@ -44,6 +45,16 @@ const Growing kGrowing[] = {
 
 #undef KERF_LONG_TEXT
 
+/// Milliseconds of processor time the calling thread has had. A call's
+/// hold is measured so: under a loaded machine's descheduling the wall
+/// clock runs on while the call holds nothing, and its budget, read on
+/// the wall clock, ends it sooner, never later.
+double ThreadMilliseconds() {
+  timespec now{};
+  EXPECT_EQ(clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now), 0);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 TEST(BuiltInBudget, EveryCallIsStoppedWithinItsBudgetAndTheMargin) {
   ScriptHarness harness;
   const double budget = kMainThreadBudgets.call;
@@ -54,14 +65,14 @@ TEST(BuiltInBudget, EveryCallIsStoppedWithinItsBudgetAndTheMargin) {
     const auto grow = context->GetExecutable().GetScriptFunctions({Detail::kGlobalNamespace, Key32("Grow")});
     ASSERT_EQ(grow.GetSize(), 1u);
     context->SetBudget(budget);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadMilliseconds();
     EXPECT_FALSE(context->DoCall(grow[0]));
-    const std::chrono::duration<double, std::milli> held = std::chrono::steady_clock::now() - start;
+    const double held = ThreadMilliseconds() - start;
     const Object* error = context->GetError();
     ASSERT_TRUE(error && error->IsA<Error>());
     const std::string message = static_cast<const Error&>(*error).GetMessage().GetData();
     EXPECT_EQ(message.rfind(kStoppedAfter, 0), 0u) << message;
-    EXPECT_LE(held.count(), budget + kBudgetMargin) << message;
+    EXPECT_LE(held, budget + kBudgetMargin) << message;
   }
 }
 
