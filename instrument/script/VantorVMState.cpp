@@ -16,9 +16,9 @@ using Vantor::WStringView;
 namespace {
 
 /// What a start says of a session's program it may not run: it is kept, with
-/// its state, for a start that may.
-constexpr char kRefusedProgram[] =
-    "program outside the allowed folders not loaded: the session comes back without it, still remembering it:";
+/// its state, for a start that may. Short: a log line holds 128 bytes, the
+/// path included.
+constexpr char kRefusedProgram[] = "program outside the allowed folders not loaded, still remembered:";
 
 }  // namespace
 
