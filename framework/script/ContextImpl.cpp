@@ -5,6 +5,7 @@
 #include "framework/script/Budget.h"
 #include "framework/script/Error.h"
 #include "framework/script/Log.h"
+#include "framework/script/ReturnRecord.h"
 #include "framework/script/Unaligned.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Quit.h"
@@ -51,6 +52,10 @@ unsigned int PutNumber(char* to, unsigned int at, unsigned int size, unsigned lo
   return Put(to, at, size, CStringView(digits + sizeof digits - count, count));
 }
 
+/// The context whose budgeted run is in progress on this thread, whose
+/// budget built-ins charge their work to. Never set on the audio thread.
+thread_local ContextImpl* tBudgeted = nullptr;
+
 }  // namespace
 
 /// Arms the context's budget for an outermost run and disarms it after.
@@ -62,9 +67,14 @@ class ContextImpl::RunScope {
     context.mPollsToCheck = kPollsPerCheck;
     context.mChecks = 0;
     context.SetPoll(kPollBudget);
+    if (context.mRealTime) return;
+    context.mWork = 0;
+    context.mOuterBudgeted = tBudgeted;
+    tBudgeted = &context;
   }
   ~RunScope() {
     if (--mContext.mRunDepth != 0) return;
+    if (tBudgeted == &mContext) tBudgeted = mContext.mOuterBudgeted;
     if (__atomic_load_n(&mContext.mPoll, __ATOMIC_RELAXED) & kPollBudget) mContext.SetPoll(0);
     // No native of the run is running any more. Tested here: a call from
     // native code pays for no call when nothing was kept.
@@ -91,10 +101,30 @@ bool ContextImpl::CheckBudget() noexcept {
   // thread makes no system call.
   const bool quit = !mRealTime && System::IsQuitPending();
   if (!quit && (spent < mBudget || mChecks < kMinChecks)) return false;
+  WriteStopMessage(spent);
+  return true;
+}
+
+void ContextImpl::WriteStopMessage(double spent) noexcept {
   unsigned int at = Put(mStopText, 0, sizeof mStopText, CStringView(kStoppedAfter));
   at = PutNumber(mStopText, at, sizeof mStopText, spent > 0 ? static_cast<unsigned long long>(spent) : 0);
   mStopLength = Put(mStopText, at, sizeof mStopText, CStringView(" ms"));
-  return true;
+}
+
+void ChargeWork(std::uint64_t bytes) {
+  if (tBudgeted) tBudgeted->ChargeWork(bytes);
+}
+
+void ContextImpl::ChargeWork(std::uint64_t bytes) {
+  mWork += bytes;
+  if (mWork < kWorkPerCheck && bytes < kWorkPerCheck) return;
+  mWork = 0;
+  const double spent = System::GetHighResTime() - mRunStart;
+  // Unlike a poll's, this check needs no count before it stops: the run is
+  // working, not merely descheduled, and the piece is costed before it runs.
+  if (spent + static_cast<double>(bytes) / kWorkBytesPerMs < mBudget && !System::IsQuitPending()) return;
+  WriteStopMessage(spent);
+  FAIL(Source{}, kErrorStageRuntime, CString(GetStopMessage()));
 }
 
 CStringView ContextImpl::GetStopMessage() const noexcept {
@@ -357,16 +387,14 @@ void ContextImpl::ReleaseSlots(unsigned char* base, bool refill) {
 }
 
 void ContextImpl::ReleaseArguments(unsigned char* base, const ScriptFunction& function) {
-  const unsigned char* record = base - 8 - kReturnRecord;
-  const auto extra = Load<unsigned int>(record + 8);
-  const bool releaseExtra = Load<unsigned int>(record + 12) != 0;
-  const unsigned char* at = record;
+  const ReturnRecord record = ReturnRecord::OfFrame(base);
+  const unsigned char* at = record.GetStart();
   const ArrayViewOfType<const Argument> parameters = function.parameters;
   for (unsigned int i = parameters.GetSize(); i-- > 0;) {
     at -= ArgumentSize(parameters[i]);
     if (IsReleasedOnReturn(parameters[i])) Load<Object*>(at)->Release();
   }
-  if (releaseExtra) Load<Object*>(at - extra)->Release();
+  if (record.ReleasesExtra()) Load<Object*>(at - record.GetExtra())->Release();
 }
 
 const Instruction* ContextImpl::Return(const ScriptFunction& function, bool select) {
@@ -374,14 +402,14 @@ const Instruction* ContextImpl::Return(const ScriptFunction& function, bool sele
   unsigned char* stack = mStack.GetData();
   std::memcpy(mResult, stack + mStack.GetSize() - size, size);
   ReleaseSlots(mFrame, false);
-  unsigned char* record = mFrame - 8 - kReturnRecord;
-  const auto* call = Load<const Instruction*>(record);
-  const auto extra = Load<unsigned int>(record + 8);
-  const bool releaseExtra = Load<unsigned int>(record + 12) != 0;
+  const ReturnRecord record = ReturnRecord::OfFrame(mFrame);
+  const Instruction* call = record.GetCall();
+  const unsigned int extra = record.GetExtra();
+  const bool releaseExtra = record.ReleasesExtra();
   mFrames.Pop();
   mFrameFunctions.Pop();
   mFrame = mFrames.GetLast();
-  mStack.SetSizeForOverwrite(static_cast<unsigned int>(record - stack));
+  mStack.SetSizeForOverwrite(static_cast<unsigned int>(record.GetStart() - stack));
   const ArrayViewOfType<const Argument> parameters = function.parameters;
   for (unsigned int i = parameters.GetSize(); i-- > 0;) {
     if (IsReleasedOnReturn(parameters[i]))
@@ -513,10 +541,10 @@ void ContextImpl::ReleaseTemporaries() {
       break;
     }
     // The frame's stack ends below its callee's arguments and extra bytes.
-    const unsigned char* record = mFrames[k + 1] - 8 - kReturnRecord;
-    unsigned int arguments = Load<unsigned int>(record + 8);
+    const ReturnRecord record = ReturnRecord::OfFrame(mFrames[k + 1]);
+    unsigned int arguments = record.GetExtra();
     for (const Argument& parameter : mFrameFunctions[k + 1]->parameters) arguments += ArgumentSize(parameter);
-    ReleasePending(code, map, Load<const Instruction*>(record), start, record - arguments, cursor);
+    ReleasePending(code, map, record.GetCall(), start, record.GetStart() - arguments, cursor);
   }
   mKept += static_cast<unsigned int>(cursor - kept) / 8;
 }

@@ -3,6 +3,7 @@
 #include "framework/core/Sequence.h"
 #include "framework/script/Context.h"
 #include "framework/script/ExecutableImpl.h"
+#include "framework/script/ReturnRecord.h"
 
 #include <atomic>
 #include <cstring>
@@ -23,9 +24,10 @@ extern std::atomic<BinderEntry> gStringJoin;
 ///   frame 0    8 bytes   the global layout record's address
 ///              L bytes   the globals, a copy of that record's image (G)
 ///   per call   args      what the caller pushed, the last on top
-///              8 bytes   return address: the calling instruction
-///              4 bytes   extra bytes to drop below the arguments on return
-///              4 bytes   1 when those extra bytes hold a function object's
+///              16 bytes  the return record (ReturnRecord.h):
+///                8       return address: the calling instruction
+///                4       extra bytes to drop below the arguments on return
+///                4       1 when those extra bytes hold a function object's
 ///                        reference, released once the call is over
 ///              8 bytes   the callee's layout record address
 ///              L bytes   the frame, a copy of its image (F); parameters lie
@@ -48,8 +50,8 @@ class ContextImpl final : public Context {
  public:
   /// 64 bits the stacks are filled with, so the end can report their depth.
   static constexpr std::uint64_t kFillPattern = 0x726b5e384413302aull;
-  /// Bytes of a call's return record.
-  static constexpr unsigned int kReturnRecord = 16;
+  /// Bytes of a call's return record (ReturnRecord.h).
+  static constexpr unsigned int kReturnRecord = ReturnRecord::kSize;
   static constexpr unsigned int kResultCapacity = 256;
   /// Room past the stack's limit for the pushes of the one instruction that
   /// crosses it (a value is at most 255 bytes); the loop then aborts.
@@ -132,6 +134,11 @@ class ContextImpl final : public Context {
   /// The budget's check: reads the clock; true (the stop's message
   /// written) once the run's budget is spent or a quit is pending.
   bool CheckBudget() noexcept;
+  friend void ChargeWork(std::uint64_t bytes);
+  /// ChargeWork on the run this context has in progress.
+  void ChargeWork(std::uint64_t bytes);
+  /// Writes "stopped after N ms" for the milliseconds spent.
+  void WriteStopMessage(double spent) noexcept;
   /// Stores the run-time error of message at source and logs the abort.
   void StoreError(Source source, CStringView message);
   /// The interpreter loop: runs from ip until it reaches stop, a "Quit" or
@@ -234,6 +241,10 @@ class ContextImpl final : public Context {
   unsigned int mPollsToCheck = 0;
   unsigned int mChecks = 0;
   double mRunStart = 0;
+  /// Bytes of work charged since the clock was last read.
+  std::uint64_t mWork = 0;
+  /// The context whose budgeted run this one's interrupted on its thread.
+  ContextImpl* mOuterBudgeted = nullptr;
   /// "stopped after N ms", written by the check that stopped the run.
   char mStopText[40] = {};
   unsigned int mStopLength = 0;

@@ -4,6 +4,7 @@
 #include "framework/script/Int32Iterator.h"
 #include "framework/script/String.h"
 #include "framework/script/SwitchTable.h"
+#include "framework/script/ReturnRecord.h"
 #include "framework/script/Unaligned.h"
 
 #include <cstring>
@@ -321,17 +322,16 @@ unsigned int ResultSize(const Function& function) noexcept {
                                                                           bool select) noexcept {
   unsigned char* const frame = mFrame;
   const unsigned char* layout = LayoutOf(frame);
-  unsigned char* const record = frame - 8 - kReturnRecord;
+  const ReturnRecord record = ReturnRecord::OfFrame(frame);
   const unsigned int arguments = function.plainArgumentBytes;
   // Anything that releases a count (a slot, an argument, a function
   // object's reference) may run a destructor, which sees the full state
   // only on the general path.
   if (ReadU16(layout + 2) != 0 || arguments == ScriptFunction::kReleasedArguments ||
-      Load<unsigned int>(record + 12) != 0)
+      record.ReleasesExtra())
     return nullptr;
   const unsigned int size = ResultSize(function);
-  const auto* call = Load<const Instruction*>(record);
-  const auto extra = Load<unsigned int>(record + 8);
+  const Instruction* call = record.GetCall();
   const unsigned int frames = mFrames.GetSize() - 1;
   mFrames.SetSizeForOverwrite(frames);
   mFrameFunctions.SetSizeForOverwrite(frames);
@@ -339,7 +339,7 @@ unsigned int ResultSize(const Function& function) noexcept {
   const unsigned char* result = sp - size;
   const unsigned int offset = select ? call->a & 0xFF : 0;
   const unsigned int length = select ? call->GetSelectionLength() : size;
-  sp = record - arguments - extra;
+  sp = ReturnRecord::StartOf(frame) - arguments - record.GetExtra();
   if (length == 4)
     Store(sp, Load<std::uint32_t>(result + offset));
   else

@@ -1,5 +1,6 @@
 #include "framework/script/RequestLimit.h"
 
+#include "framework/script/Budget.h"
 #include "framework/script/Error.h"
 
 #include <atomic>
@@ -23,10 +24,13 @@ unsigned int CheckCount(int count) {
   return static_cast<unsigned int>(count);
 }
 
-void CheckRequest(std::uint64_t count, std::uint64_t size) {
+void CheckRequest(std::uint64_t count, std::uint64_t size) { CheckRequest(count, size, count * size); }
+
+void CheckRequest(std::uint64_t count, std::uint64_t size, std::uint64_t work) {
   if (count > kMaxCount) FAIL(Source{}, kErrorStageRuntime, CString(kErrorSizeOutOfRange));
   // Divided, so that no product of two large numbers wraps below the limit.
   if (size && count > GetRequestLimit() / size) FAIL(Source{}, kErrorStageRuntime, CString(kErrorOutOfMemory));
+  ChargeWork(work);
 }
 
 }  // namespace Detail

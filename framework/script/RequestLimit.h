@@ -29,8 +29,11 @@ inline constexpr std::uint64_t kMaxCount = 0x7FFFFFFF;
 /// raised when it is negative.
 unsigned int CheckCount(int count);
 /// Raises "size out of range" for more than kMaxCount elements, "out of
-/// memory" when count elements of size bytes pass the limit.
+/// memory" when count elements of size bytes pass the limit; then charges
+/// the filling of the request to the run's budget (Budget.h).
 void CheckRequest(std::uint64_t count, std::uint64_t size);
+/// The same, for a request of which only work bytes are filled.
+void CheckRequest(std::uint64_t count, std::uint64_t size, std::uint64_t work);
 
 }  // namespace Detail
 }  // namespace Vantor::VM

@@ -400,10 +400,12 @@ bool Step::Apply(unsigned int at, Shape& shape) {
     case O::CallExternalX:
       // Only a native function object's own record holds it.
       return false;
-    default:
-      // Numbers past the table run as nothing.
-      return true;
+    case O::NumOpcode:
+      break;
   }
+  // Numbers past the table run as nothing, as in the interpreter. No
+  // default above: an opcode added without its case does not compile.
+  return true;
 }
 
 }  // namespace

@@ -36,12 +36,16 @@ Reference<String> String::Join(ArrayViewOfType<Object* const> parts, bool buildi
   // Summed wide and checked first: the script asks for this much text.
   std::uint64_t length = 0;
   for (Object* part : parts) length += static_cast<String*>(part)->mText.GetSize();
-  VM::Detail::CheckRequest(length, sizeof(wchar_t));
   if (parts.Empty()) return Reference<String>(new (Heap{}) String(WString()));
   auto& first = static_cast<String&>(*parts[0]);
   const ArrayViewOfType<Object* const> rest(parts.GetData() + 1, parts.GetSize() - 1);
   // Only a String of this very class: a derived one may keep more than its text.
-  if (building && first.GetRetainCount() == 1 && &first.GetClass() == &kObjectType) {
+  const bool inPlace = building && first.GetRetainCount() == 1 && &first.GetClass() == &kObjectType;
+  // Appended in place, the first part is not copied again (but as the text
+  // grows, which doubles its room).
+  const std::uint64_t copied = inPlace ? length - first.mText.GetSize() : length;
+  VM::Detail::CheckRequest(length, sizeof(wchar_t), copied * sizeof(wchar_t));
+  if (inPlace) {
     for (Object* part : rest) first.Append(static_cast<String*>(part)->GetText().GetView());
     return Reference<String>(first);
   }

@@ -166,7 +166,7 @@ void VantorVMImpl::SetProcessor(const WString& path, Vantor::CStringView prepare
     if (mPrepare)
       mBlock = FindHandler(context, Key32(mBlockName.GetView()), registry.GetVoid(), {access, registry.GetInt32()});
     const auto publish = [this, &resolved](CString&& message) {
-      Vantor::VM::Detail::PublishError(mShared->GetPool(), resolved.GetView(), 0, CString("bind"), std::move(message));
+      Vantor::VM::Detail::PublishBindError(mShared->GetPool(), resolved.GetView(), std::move(message));
     };
     if (!mPrepare)
       publish(NotFound(mPrepareName.GetView(), "(Nodal::Access,Nodal::ProcessData,Object)"));

@@ -224,8 +224,8 @@ void VantorVMImpl::Load(const Vantor::WString& path, const Vantor::VM::TBindings
   } else if (mContext->IsValid() && !client.GetError(path.GetView())) {
     // A program that did not compile, or whose global code aborted, has
     // had its error said: no handler of it can be found.
-    Vantor::VM::Detail::PublishError(compiler.GetResourcePool(), path.GetView(), 0, Vantor::CString("bind"),
-                                     Vantor::CString("void OnInitalise() not found"));
+    Vantor::VM::Detail::PublishBindError(compiler.GetResourcePool(), path.GetView(),
+                                         Vantor::CString("void OnInitalise() not found"));
   }
 }
 

@@ -13,6 +13,15 @@ namespace Plexa::Engine {
 using Vantor::WString;
 using Vantor::WStringView;
 
+namespace {
+
+/// What a start says of a session's program it may not run: it is kept, with
+/// its state, for a start that may. Short: a log line holds 128 bytes, the
+/// path included.
+constexpr char kRefusedProgram[] = "program outside the allowed folders not loaded, still remembered:";
+
+}  // namespace
+
 bool VantorVMState::IsReadable(std::uint16_t version) noexcept {
   return version == kVersion || version == kVersionWithoutNumber ||
          (version >= kFirstPathOnlyVersion && version <= kLastPathOnlyVersion);
@@ -97,7 +106,7 @@ void VantorVMImpl::OnDecode(std::uint16_t version, Vantor::Data::Decoder& decode
   }
   if (!state.program.Empty() && program.Empty())
     Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogFailure,
-                                 Vantor::CStringView("program outside the allowed folders not loaded:"),
+                                 Vantor::CStringView(kRefusedProgram),
                                  state.program.GetView());
   // A refused program leaves the component without one, as an empty path
   // does, but its state stays for the next encode.

@@ -5,6 +5,7 @@
 #include "framework/core/StringHelpers.h"
 #include "framework/core/file/Path.h"
 #include "framework/core/file/WholeFile.h"
+#include "framework/script/Budget.h"
 #include "framework/script/ExecutableImpl.h"
 #include "framework/script/Library.h"
 #include "framework/script/RequestLimit.h"
@@ -50,7 +51,22 @@ Key32 TypeId(Object& object) noexcept { return object.GetClass().GetKey(); }
 
 /// A new String of the characters, its capacity exactly their count; its
 /// key computed from them.
-Reference<String> NewString(WStringView text) { return Reference<String>(new (Heap{}) String(WString(text))); }
+Reference<String> NewString(WStringView text) {
+  ChargeWork(std::uint64_t{text.GetSize()} * sizeof(wchar_t));
+  return Reference<String>(new (Heap{}) String(WString(text)));
+}
+
+/// Where pattern next occurs in text from index from, or the text's size;
+/// the characters compared are charged as work.
+unsigned int Find(WStringView text, WStringView pattern, unsigned int from) {
+  WorkMeter meter;
+  for (unsigned int at = from; at + pattern.GetSize() <= text.GetSize(); ++at) {
+    const wchar_t* differs = std::mismatch(pattern.begin(), pattern.end(), text.begin() + at).first;
+    if (differs == pattern.end()) return at;
+    meter.Add(static_cast<std::uint64_t>(differs - pattern.begin() + 1) * sizeof(wchar_t));
+  }
+  return text.GetSize();
+}
 
 // Positions and counts are read as unsigned, so a negative one is very large.
 unsigned int Limit(int value, unsigned int length) noexcept {
@@ -104,14 +120,12 @@ Reference<String> Trim(String& s) {
   while (end > begin && static_cast<unsigned int>(text[end - 1]) <= 32) --end;
   return NewString(Slice(s, begin, end - begin));
 }
-Byte StringSearch(String& text, String& pattern, int start) noexcept {
+Byte StringSearch(String& text, String& pattern, int start) {
   const unsigned int length = text.GetText().GetSize();
   const unsigned int size = pattern.GetText().GetSize();
   const auto from = static_cast<unsigned int>(start);
   if (from > length || size > length - from) return 0;
-  for (unsigned int at = from; at + size <= length; ++at)
-    if (std::equal(pattern.GetText().begin(), pattern.GetText().end(), text.GetText().begin() + at)) return 1;
-  return 0;
+  return Find(text.GetText().GetView(), pattern.GetText().GetView(), from) + size <= length;
 }
 
 // By length, not by key: a non-empty text may hash to the empty key.
@@ -202,18 +216,13 @@ StringArray& GetSources(const ExternalFunction& function, Context& context) {
 
 /// How many pieces Explode cuts text into: one per occurrence of separator,
 /// and one for a rest that is not empty.
-std::uint64_t CountPieces(WStringView text, WStringView separator) noexcept {
+std::uint64_t CountPieces(WStringView text, WStringView separator) {
   if (separator.Empty()) return text.Empty() ? 0 : 1;
   std::uint64_t pieces = 0;
   unsigned int start = 0;
-  for (unsigned int at = 0; at + separator.GetSize() <= text.GetSize();) {
-    if (!std::equal(separator.begin(), separator.end(), text.begin() + at)) {
-      ++at;
-      continue;
-    }
+  for (unsigned int at = Find(text, separator, 0); at < text.GetSize(); at = Find(text, separator, start)) {
     ++pieces;
-    at += separator.GetSize();
-    start = at;
+    start = at + separator.GetSize();
   }
   return pieces + (start < text.GetSize() ? 1 : 0);
 }

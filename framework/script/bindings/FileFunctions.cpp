@@ -7,6 +7,7 @@
 #include "framework/core/file/Folder.h"
 #include "framework/core/file/Path.h"
 #include "framework/core/file/WholeFile.h"
+#include "framework/script/Budget.h"
 #include "framework/script/Context.h"
 #include "framework/script/Type.h"
 #include "framework/script/bindings/ScriptPath.h"
@@ -108,6 +109,7 @@ Bytes& CreateArchive(Context& context, const Type& arrayType, ArrayViewOfType<co
 Reference<VM::String> DecodeUTF8(const ExternalFunction&, Context&, Bytes& bytes) {
   WString text;
   const auto* first = reinterpret_cast<const char*>(bytes.GetSize() ? bytes.GetView() : nullptr);
+  VM::Detail::ChargeWork(std::uint64_t{bytes.GetSize()} * sizeof(wchar_t));
   Vantor::DecodeUTF8(CStringView(first, bytes.GetSize()), text);
   return Reference<VM::String>(new (Heap{}) VM::String(std::move(text)));
 }
@@ -168,6 +170,9 @@ Bytes& Open(const ExternalFunction& function, Context& context, VM::String& path
     Key32 key;
     File::InStream stream = fileSystem->Open(lock, opened, time, key);
     if (stream.remaining <= kMaxFileSize) {
+      // Charged before the read; a stop here leaves the locators to the
+      // file system, which detaches them as it goes.
+      VM::Detail::ChargeWork(stream.remaining);
       content.SetSizeForOverwrite(static_cast<unsigned int>(stream.remaining));
       content.SetSize(stream.Read(content.GetData(), content.GetSize()));
     }
@@ -181,6 +186,7 @@ unsigned char Save(const ExternalFunction&, Context& context, VM::String& path, 
   const WString reached = Reach(context, TextOf(path));
   if (reached.Empty()) return 0;
   const unsigned char* first = bytes.GetSize() ? bytes.GetView() : nullptr;
+  VM::Detail::ChargeWork(bytes.GetSize());
   return File::Save(reached, {first, bytes.GetSize()}) ? 1 : 0;
 }
 

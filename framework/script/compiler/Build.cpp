@@ -66,6 +66,10 @@ void PublishError(File::ResourcePool& pool, WStringView path, unsigned int line,
   PublishError(pool, path, position, std::move(stage), std::move(message));
 }
 
+void PublishBindError(File::ResourcePool& pool, WStringView path, CString&& message) {
+  PublishError(pool, path, Source{0, 0, 0}, CString("bind"), std::move(message));
+}
+
 void PublishRunError(File::ResourcePool& pool, Context& context) {
   Object* stored = context.GetError();
   if (!stored || !stored->IsA<Error>()) return;

@@ -37,6 +37,10 @@ void PublishError(File::ResourcePool& pool, WStringView path, Source position, C
 void PublishError(File::ResourcePool& pool, WStringView path, unsigned int line, CString&& stage,
                   CString&& message);
 
+/// A program's handler that is not there: message as a "bind" error placed
+/// at the start of the file at path (line 0), which has no place of it.
+void PublishBindError(File::ResourcePool& pool, WStringView path, CString&& message);
+
 /// How a message names its place: "path:line:column" from 1, or
 /// "path:line" when position has no column.
 CString DescribePosition(WStringView path, Source position);

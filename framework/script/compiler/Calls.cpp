@@ -369,7 +369,7 @@ struct CompilerImpl::CallHandler::Private {
       Input::Arg& argument = input.arguments[i];
       bool memberOfTemporary = argument.memberOfTemporary;
       if (argument.type) {
-        scope.GetCode().Append(argument.code);
+        if (argument.code) scope.GetCode().Append(*argument.code);
         unsigned int count = 0;
         ExpressionHandler::AutoCast(input.source, scope, argument.type, parameter.type, count);
       } else if (argument.first) {
@@ -463,7 +463,7 @@ struct CompilerImpl::CallHandler::Private {
     Input::Arg& argument = input.arguments[0];
     const Type* type = argument.type;
     if (type) {
-      input.scope.GetCode().Append(argument.code);
+      if (argument.code) input.scope.GetCode().Append(*argument.code);
     } else {
       Token* cursor = argument.first;
       type = cursor ? ExpressionHandler::Parse(input.source, input.scope, cursor, nullptr) : nullptr;
@@ -478,28 +478,27 @@ void CompilerImpl::CallHandler::Input::Add(const Type* type) {
   argument.type = type;
 }
 
-CompilerImpl::CallHandler::Input::~Input() {
-  // Bounded: the spares are as many as the arguments of the calls nested at once.
-  Array<Code>& spares = scope.GetCompiler().GetState().spareCodes;
-  for (Arg& argument : arguments) {
-    if (argument.code.GetCapacity() == 0) continue;
-    argument.code.Clear();
-    spares.Append(std::move(argument.code));
-  }
+// Calls nest on the C++ stack: every call inside an argument has given its
+// codes back before the next argument takes one, so they come back in reverse.
+CompilerImpl::CallHandler::Input::~Input() { scope.GetCompiler().GetState().argumentCodesTaken -= mTaken; }
+
+Code& CompilerImpl::CallHandler::Input::TakeCode() {
+  State& state = scope.GetCompiler().GetState();
+  if (state.argumentCodesTaken == state.argumentCodes.GetSize()) state.argumentCodes.Append(std::make_unique<Code>());
+  Code& code = *state.argumentCodes[state.argumentCodesTaken++];
+  ++mTaken;
+  code.Clear();
+  return code;
 }
 
 void CompilerImpl::CallHandler::Input::Add(Token*& cursor, ArrayViewOfType<const Key32> terminators) {
   Arg& argument = *arguments.Insert(arguments.GetSize());
-  Array<Code>& spares = scope.GetCompiler().GetState().spareCodes;
-  if (!spares.Empty()) {
-    argument.code.Swap(spares.GetLast());
-    spares.Pop();
-  }
+  argument.code = &TakeCode();
   argument.first = cursor;
   Token* end = cursor;
   while (end && !IsOneOf(end, terminators) && !IsSymbol(end, kSemicolonKey)) end = NextToken(*end);
   {
-    ExpressionHandler::RenderScope render(scope, argument.code);
+    ExpressionHandler::RenderScope render(scope, *argument.code);
     Token* at = cursor;
     const ExpressionHandler::Value value = ExpressionHandler::ParseValue(source, render, at, nullptr);
     scope.GetCompiler().ExpectEnd(source, at, end);
@@ -508,7 +507,7 @@ void CompilerImpl::CallHandler::Input::Add(Token*& cursor, ArrayViewOfType<const
       argument.type = type;
       argument.memberOfTemporary = value.memberOfTemporary;
     } else {
-      argument.code.Clear();
+      argument.code->Clear();
     }
   }
   cursor = end;

@@ -35,14 +35,16 @@ class CompilerImpl::CallHandler {
       /// Null while deferred: the argument is compiled against its parameter later.
       const Type* type = nullptr;
       Token* first = nullptr;
-      Code code;
+      /// The argument's code, one of the compilation's argument codes (State);
+      /// null for a value on the stack already.
+      Code* code = nullptr;
       /// A member of an object only the stack holds: it has no address.
       bool memberOfTemporary = false;
     };
 
     /// The call stands where source is now: at its name, or its operator.
     Input(Source& source, Scope& scope) noexcept : source(source), scope(scope), at(source.position) {}
-    /// Gives the arguments' code buffers back to the compilation's spares.
+    /// Gives the arguments' codes back to the compilation.
     ~Input();
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
@@ -67,6 +69,13 @@ class CompilerImpl::CallHandler {
     bool receiver = false;
     Array<Argument> templateArguments;
     Array<Arg> arguments;
+
+   private:
+    /// The next of the compilation's argument codes, emptied.
+    Code& TakeCode();
+
+    /// How many argument codes this call took.
+    unsigned int mTaken = 0;
   };
 
   /// A call at cursor: its result type, or null (cursor unmoved) when the

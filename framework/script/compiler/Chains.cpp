@@ -240,13 +240,13 @@ const Type* CompilerImpl::ExpressionHandler::ParseBraceList(Source& source, Scop
     Input::Arg& element = input.arguments[i];
     const Type* type = expected->members[i].variable.type;
     if (!element.type) {
-      element.code.Clear();
-      RenderScope render(scope, element.code);
+      element.code->Clear();
+      RenderScope render(scope, *element.code);
       Token* at = element.first;
       element.type = at ? Parse(source, render, at, type) : nullptr;
     }
     if (element.type != type) TypeError::Throw(source, kDefaultErrors[1]);
-    scope.GetCode().Append(element.code);
+    if (element.code) scope.GetCode().Append(*element.code);
     total += type->size;
   }
   if (total < expected->size) Emit(scope.GetCode(), source.position, Opcode::PushPadding, 0, expected->size - total);

@@ -79,7 +79,8 @@ void CompilerImpl::CompileAndLink(WStringView path) {
     ExecutableImpl& executable = *mState->executable;
     {
       GlobalScope global(*this, globals, executable.GetMainCode());
-      if (!Compile(path, global, VM::Source{})) SyntaxError::Throw(Source{}, kErrorPathNotFound);
+      // Placed at the start of the file that is not there, as an editor names a place.
+      if (!Compile(path, global, VM::Source{})) throw SyntaxError{VM::Source{0, 0, 0}, kErrorPathNotFound};
     }
     Array<FunctionLayout> functions;
     for (const auto& entry : mState->layouts)

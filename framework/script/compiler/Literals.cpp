@@ -13,8 +13,10 @@
 //   'abc'  Key32, djb2 of the text "abc"      String, one external object per text
 //   a named constant of a value type, through the usings, the last added first
 //
-// A decimal without "f", "ub" on a decimal and any other word after a number
-// are "invalid number suffix" (so "0x10" is one too: there are no hex literals).
+// A decimal without "f", "ub" on a decimal and any other word written onto a
+// number are "invalid number suffix" (so "0x10" is one too: there are no hex
+// literals). "f" and "ub" may follow after a blank; another word there is the
+// next statement's, after a missing ";".
 // A number its type cannot hold is "number out of range", never cut to fit:
 // a Float32 that would be infinite, or 0 from digits that are not all 0.
 // Numbers carry no sign; "-2147483648" is the one Int32 the prefix minus
@@ -29,6 +31,13 @@ constexpr Key32 kByteSuffix{"ub"};
 constexpr char kNumberOutOfRange[] = "number out of range: [P1]";
 constexpr std::uint64_t kLargestInt32 = 2147483647;
 constexpr std::uint64_t kLargestUInt8 = 255;
+
+/// Whether the token at cursor is the suffix of number.
+bool IsSuffix(const Token& number, const Token* cursor) noexcept {
+  if (!cursor || cursor->GetType() != Token::kIdentifier) return false;
+  const Key32 key = cursor->GetKey();
+  return key == kFloatSuffix || key == kByteSuffix || cursor->GetText().GetData() == number.GetText().end();
+}
 
 /// Throws "number out of range" at the number: "300ub (UInt8 is 0 to 255)".
 [[noreturn]] void OutOfRange(CompilerImpl& compiler, const CompilerImpl::Source& source, const Token& number,
@@ -100,7 +109,7 @@ const Type* CompilerImpl::ParseConstLiteral(Source& source, Scope& scope, Token*
     const Token& number = Consume(source.position, cursor);
     const bool real = number.GetType() == Token::kReal;
     Key32 suffix;
-    if (cursor && cursor->GetType() == Token::kIdentifier) suffix = Consume(source.position, cursor).GetKey();
+    if (IsSuffix(number, cursor)) suffix = Consume(source.position, cursor).GetKey();
     if (suffix == kFloatSuffix) {
       const float value = ToFloat(number.GetText());
       if (std::isinf(value) || (value == 0.0f && HasNonZeroDigit(number.GetText())))

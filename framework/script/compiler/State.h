@@ -5,6 +5,8 @@
 #include "framework/script/String.h"
 #include "framework/script/compiler/CompilerImpl.h"
 
+#include <memory>
+
 namespace Vantor::VM::Detail {
 
 /// What one compilation shares between its parts. Rebuilt from nothing at
@@ -33,7 +35,7 @@ struct CompilerImpl::State {
         placeholders(allocator),
         arguments(allocator),
         resolved(allocator),
-        spareCodes(allocator) {}
+        argumentCodes(allocator) {}
   /// Out of line, where scopes are complete.
   ~State();
 
@@ -116,9 +118,14 @@ struct CompilerImpl::State {
   };
   /// By name key << 32 | the signature's halves folded.
   Sequence<std::uint64_t, ResolvedCall> resolved;
-  /// Emptied argument codes kept with their buffers for the next calls'
-  /// arguments, so an argument allocates nothing once a few calls ran.
-  Array<Code> spareCodes;
+  /// The codes of call arguments, kept with their buffers for the next
+  /// calls' arguments, so an argument allocates nothing once a few calls
+  /// ran: the calls compiled inside one another take them in turn from the
+  /// first argumentCodesTaken, and give them back in reverse. Held by
+  /// pointer, so a nested call that adds one moves none an argument is
+  /// being rendered into.
+  Array<std::unique_ptr<Code>> argumentCodes;
+  unsigned int argumentCodesTaken = 0;
   /// The template instances being compiled inside one another.
   unsigned int instantiationDepth = 0;
   /// The regions, expressions and type names being parsed inside one another.

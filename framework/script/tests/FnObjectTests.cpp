@@ -1,5 +1,4 @@
 #include "framework/script/Error.h"
-#include "framework/script/ObjectRTTI.h"
 #include "framework/script/String.h"
 #include "framework/script/tests/Machine.h"
 #include "framework/testing/AudioThreadCounter.h"
@@ -43,17 +42,6 @@ class Twin : public Object, public Detail::Circular {
 
 class FnObjects : public Machine {
  protected:
-  /// A function-object type made by hand: its class derives from FnObject,
-  /// its default bytes are the result type and the parameter types.
-  const Type* FnType(const char* name, std::vector<const Type*> signature) {
-    const ObjectClass& objectClass =
-        AquireObjectRTTI(Detail::FnObject::kObjectType, reinterpret_cast<std::uintptr_t>(this), name);
-    Array<unsigned char> bytes(static_cast<unsigned int>(signature.size() * sizeof(const Type*)));
-    std::memcpy(bytes.GetData(), signature.data(), bytes.GetSize());
-    return mRegistry->RegisterObjectType(objectClass, Detail::kGlobalNamespace, name, false, false,
-                                         Detail::NullFnObjectImpl::Create, bytes.GetView(), {});
-  }
-
   /// "BindFnObject" and its records; bound lists the value types in
   /// parameter order.
   static std::vector<Instruction> Bind(const void* function, unsigned int kind, const Type* type,

@@ -5,6 +5,7 @@
 #include "framework/script/FnObject.h"
 #include "framework/script/Library.h"
 #include "framework/script/Log.h"
+#include "framework/script/ObjectRTTI.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,17 @@ class Machine : public ::testing::Test {
     for (const Detail::LinkLayout::Slot& slot : slots) layout.slots.Append(slot);
     mFunctionLayouts.push_back({&function, &layout});
     return function;
+  }
+
+  /// A function-object type made by hand: its class derives from FnObject,
+  /// its default bytes are the result type and the parameter types.
+  const Detail::Type* FnType(const char* name, std::vector<const Detail::Type*> signature) {
+    const ObjectClass& objectClass =
+        AquireObjectRTTI(Detail::FnObject::kObjectType, reinterpret_cast<std::uintptr_t>(this), name);
+    Array<unsigned char> bytes(static_cast<unsigned int>(signature.size() * sizeof(const Detail::Type*)));
+    std::memcpy(bytes.GetData(), signature.data(), bytes.GetSize());
+    return mRegistry->RegisterObjectType(objectClass, Detail::kGlobalNamespace, name, false, false,
+                                         Detail::NullFnObjectImpl::Create, bytes.GetView(), {});
   }
 
   void Link() {

@@ -188,7 +188,7 @@ TEST_F(ScriptStateTest, ARefusedStateSaysOnlyThatItsProgramStaysUnloaded) {
     SCOPED_TRACE(static_cast<int>(path.GetSize()));
     EXPECT_EQ(Decode(vm, VantorVMState::kVersion, State(path, true, 0, {})), Lines{}) << "nothing outside runs";
     EXPECT_FALSE(vm.GetContext().IsValid());
-    EXPECT_EQ(Said("program outside the allowed folders not loaded: "), 1);
+    EXPECT_EQ(Said("program outside the allowed folders not loaded, still remembered: "), 1);
     EXPECT_EQ(Said(": compile: ") + Said(": bind: "), 0) << "no error of a build that never was";
   }
 }
@@ -222,7 +222,7 @@ TEST_F(ScriptStateTest, TheNamedProgramWinsOverTheStoredOneAndSaysSoOnce) {
     EXPECT_TRUE(vm.GetProgramPath() == testHost.named);
     EXPECT_TRUE(vm.GetContext().IsValid());
     EXPECT_EQ(Said("the named program runs in place of the session's:"), c.said);
-    EXPECT_EQ(Said("program outside the allowed folders not loaded:"), 0);
+    EXPECT_EQ(Said("program outside the allowed folders not loaded"), 0);
     engine.DisableComponent2(Vantor::Key32("Plexa::VantorVM"), Vantor::Key32("VM"));
   }
 }
@@ -235,6 +235,8 @@ TEST_F(ScriptStateTest, ARefusedStateIsEncodedAgainAsItCameUntilAProgramIsSet) {
   testHost.folders.Append(Path("allowed"));
   VantorVMImpl& vm = engine.Component();
   EXPECT_EQ(Decode(vm, VantorVMState::kVersion, State(other, false, -7, {1, 2, 250})), Lines{});
+  // It said only "not loaded", where the program is remembered for a later start.
+  EXPECT_EQ(Said("not loaded, still remembered: "), 1);
   EXPECT_TRUE(vm.GetProgramPath().Empty());
   EXPECT_TRUE(vm.GetRefusedProgram() == other);
   const VantorVMState kept = Encoded(vm);

@@ -312,7 +312,8 @@ class Script(ScriptRun):
         capture = os.path.join(self.folder, "capture.wav")
         example, missing = self.example(), os.path.join(self.folder, "missing.txt")
         # The second start, without a program, also says why the session's program stays unloaded.
-        refused = f"kerf: program outside the allowed folders not loaded: {os.path.realpath(example)}\n"
+        refused = ("kerf: program outside the allowed folders not loaded, still remembered: "
+                   f"{os.path.realpath(example)}\n")
         for program, said in ((example, ""), (missing, f"kerf: script not found: {missing}\n" + refused)):
             if os.path.exists(capture):
                 os.remove(capture)

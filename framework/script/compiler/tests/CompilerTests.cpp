@@ -211,6 +211,20 @@ TEST_F(CompilerTest, APublishedErrorIsAlsoAFailureOfTheScriptLog) {
       << "the record's line 3 is the fourth line: the log counts from 1";
 }
 
+// A handler that is not there has no place in the file: its line named the
+// line alone, "main.txt:1: bind: ...", which an editor's "file:line:column"
+// reader passed over.
+TEST_F(CompilerTest, ABindErrorIsPlacedAtTheStartOfItsFile) {
+  harness.Source(L"main.txt", "Int32 x = 1;");
+  harness.Build(L"main.txt");
+  ScriptHarness::ClearLines();
+  Detail::PublishBindError(harness.GetPool(), L"main.txt", CString("void OnInitalise() not found"));
+  EXPECT_TRUE(HasLine(ScriptHarness::MachineLines(), "main.txt:1:1: bind: void OnInitalise() not found"));
+  const PublishedError error = harness.Error(L"main.txt");
+  EXPECT_EQ(error.line, 0u);
+  EXPECT_EQ(error.stage, "bind");
+}
+
 // A run-time error reached neither the log's failures nor the IDE: only the
 // context kept it.
 TEST_F(CompilerTest, ARunTimeErrorIsPublishedAtItsFileAndLineAsACompileErrorIs) {

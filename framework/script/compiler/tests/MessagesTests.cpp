@@ -55,6 +55,13 @@ TEST(Messages, NameTheLineAndColumnOfTheFault) {
       {"no operator, at the operator", "String s = \"x\";\nInt32 b = 1 + s;", "main.txt:2:13: compile: operator not found"},
       {"type mismatch", "Int32 a = 1;\n a = \"s\";", "main.txt:2:6: compile: type mismatch"},
       {"number suffix", "Int32 a = 3x;", "main.txt:1:12: compile: invalid number suffix"},
+      // The name on the next line was once taken for the number's suffix: "3:3: invalid number suffix".
+      {"a missing ';' after a number", "void F() {\n  Int32 x = 1\n  Int32 y = 2;\n}",
+       "main.txt:2:13: compile: expected semicolon"},
+      {"a missing ';' after a name", "void F() {\n  Int32 x = 1;\n  x = x\n  Int32 y = 2;\n}",
+       "main.txt:3:7: compile: expected semicolon"},
+      {"a missing ';' at the global level", "Int32 x = 1\nInt32 y = 2;", "main.txt:1:11: compile: expected semicolon"},
+      {"a suffix after a blank", "Int32 a = 3 x;", "main.txt:1:11: compile: expected semicolon"},
       {"parse: a character", "Int32 a = 1;\n  `", "main.txt:2:3: parse: error"},
       {"parse: a stray bracket", "Int32 a = 1;\n\t\t)", "main.txt:2:3: parse: scope mismatch"},
       {"parse: a quote never closed", "Int32 a = 1;\nString s = \"open;", "main.txt:2:12: parse: error"},
@@ -75,6 +82,17 @@ TEST(Messages, NameTheIncludedFileAndItsOwnLine) {
             std::vector<std::string>{"inc.txt:5:12: compile: unknown symbol 'nope'"});
   EXPECT_EQ(Failures(harness, "Int32 x = 1;\n  #include \"gone.txt\"\n"),
             std::vector<std::string>{"main.txt:2:3: compile: path not found"});
+}
+
+// A program file that is not there was named by its line alone, "gone.txt:1:".
+TEST(Messages, PlaceAMissingProgramAtItsStart) {
+  ScriptHarness harness;
+  ScriptHarness::ClearLines();
+  harness.BuildAndRun(L"gone.txt");
+  std::vector<std::string> found;
+  for (const std::string& line : ScriptHarness::MachineLines())
+    if (line.find("gone.txt:") != std::string::npos) found.push_back(line);
+  EXPECT_EQ(found, std::vector<std::string>{"gone.txt:1:1: compile: path not found"});
 }
 
 }  // namespace
