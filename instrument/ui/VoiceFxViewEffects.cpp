@@ -51,10 +51,11 @@ bool IsNullDescription(const Nodal::Param::Properties& description) noexcept {
   return &description == Vantor::Detail::NullInstance<Nodal::Param::Properties>::instance;
 }
 
-/// Shows or hides a knob of the slot, which a hidden one no longer takes the pointer for.
+/// Shows or hides a knob of the slot, which a hidden one no longer takes the pointer for. Shown, the
+/// control's mouse mode is an object's default again: the control's, not its parts', so a drag reaches it.
 void ShowSide(Plexa::Control& control, bool shown) {
   GLX::SetOpacity(control, kUnusedSide, shown ? 1.0f : 0.0f, GLX::Detail::CStyle::kRenderAuto);
-  control.EnableMouse(shown, shown);
+  control.EnableMouse(shown, false);
 }
 
 /// An item of the effect menu; a null text stands for a separator.

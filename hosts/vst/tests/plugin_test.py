@@ -204,7 +204,7 @@ class Ardour(ArdourTest):
                 self.assertSameSound(theirs, ours if name == "damaged alone" else ours * 1.8)
 
 
-class Memcheck(ArdourTest):
+class ArdourMemcheck(ArdourTest):
     """Ardour rendering through the plug-in under memcheck: no read or write of the plug-in's outside its own
     memory, on any thread, the processing included. Errors with no frame of the plug-in are Ardour's own."""
 

@@ -185,8 +185,10 @@ class ParamAreaLayout : public PageTest {
       unsigned int option = 0;
       for (GLX::Core::Object* child = fx.GetProperties().GetFirst(); child; child = child->GetNext())
         shown.push_back({"option " + std::to_string(option++), &static_cast<GLX::Object&>(*child), &effects});
-      for (unsigned int side = 0; side < 2; ++side)
-        shown.push_back({"effect control " + std::to_string(side), &fx.GetControl(side), &effects});
+      shown.push_back({"effect control 0", &fx.GetControl(0), &effects});
+      // Every type has a first parameter; the knob of a second one the type lacks is hidden and takes no
+      // pointer (Stereo Width's).
+      if (fx.GetControl(1).MouseEnabled()) shown.push_back({"effect control 1", &fx.GetControl(1), &effects});
       shown.push_back({"slot power", &fx.GetSlotPower(), &effects});
       shown.push_back({"effect popup", &fx.GetPopup(), &effects});
     } else {
