@@ -21,6 +21,10 @@
 
 #include <cstdint>
 
+namespace Vantor::GLX {
+class PopupBehaviour;
+}  // namespace Vantor::GLX
+
 namespace Quarry {
 
 /// The form in which the user looks at, or edits, the metadata record of
@@ -223,7 +227,8 @@ class RecordEditor::Item : public Vantor::GLX::Object {
 };
 
 /// The field of an Enum column: a text edit for any text, and a popup
-/// offering the column's labels and the value at opening.
+/// offering the column's labels and the value at opening. Its open menu,
+/// which lives on the window's foreground, closes when the field ends.
 class RecordEditor::Enum final : public Item {
  public:
   /// The choices in text order: 0 a label, 2 the value at opening.
@@ -245,6 +250,8 @@ class RecordEditor::Enum final : public Item {
   Choices mChoices;
   Vantor::GLX::TextEdit mEdit{false};
   Vantor::GLX::Object mPopup;
+  /// The popup's behaviour, which its bag owns.
+  Vantor::GLX::PopupBehaviour& mOpener;
 };
 
 /// The field of a Tags column: one button per tag, rebuilt on each update,

@@ -2,6 +2,7 @@
 #include "framework/core/Hex.h"
 #include "framework/core/StringHelpers.h"
 #include "framework/core/UTF8.h"
+#include "framework/core/WeakReference.h"
 #include "framework/gui/library/CallState.h"
 #include "framework/gui/library/FocusCycle.h"
 #include "framework/gui/library/MessageKeys.h"
@@ -436,19 +437,21 @@ class RecordEditor::String final : public RecordEditor::Item {
 
 // Enumerations.
 
-RecordEditor::Enum::Enum(RecordEditor& editor, const Column& column) : Item(editor, column) {
+RecordEditor::Enum::Enum(RecordEditor& editor, const Column& column)
+    : Item(editor, column), mOpener(GLX::CreatePopupBehaviour(mPopup)) {
   for (const auto& label : DataOf(column).IterateTags()) mChoices.Retrieve(label.value) = 0;
   const Bytes& field = FieldOf(editor.GetValues());
   const Vantor::CString value(Vantor::CStringView(reinterpret_cast<const char*>(field.GetData()), field.GetSize()));
   if (!value.Empty()) mChoices.Retrieve(value) = 2;
   InitaliseTextEdit(mEdit, Wide(value.GetView()));
-  GLX::CreatePopupBehaviour(mPopup);
   mPopup.SetStyle(editor.GetPopupStyle());
   mPopup.SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
   mPopup.SetParent(*this);
 }
 
 RecordEditor::Enum::~Enum() {
+  // Left open, the menu would offer the choices of a field that went.
+  mOpener.Close();
   mPopup.Detach();
   mEdit.Detach();
 }
@@ -478,8 +481,10 @@ bool RecordEditor::Enum::OnMessage(Object& source, GLX::Msg& msg) {
     Object& entry = menu->AddItem(Wide(choice.key.GetView()), GLX::Text::kClipNone);
     if (choice.value) GLX::Select(entry, true);
   }
-  const Vantor::Reference<Vantor::Object> held(this);
-  GLX::SetOnMenuSelect(*menu, [this, held](Object&, unsigned int index) {
+  // Held weakly: the field ends with its form, whose pointer a choice reads.
+  const Vantor::Detail::WeakReference<GLX::Core::Object> field(this);
+  GLX::SetOnMenuSelect(*menu, [this, field](Object&, unsigned int index) {
+    if (GLX::Core::IsNull(*field)) return;
     if (index < mChoices.GetSize() && IsEditable()) Set(Wide(mChoices[index].key.GetView()));
   });
   return true;

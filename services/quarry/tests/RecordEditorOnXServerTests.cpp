@@ -1,7 +1,10 @@
 #include "services/quarry/tests/DatabaseViewTesting.h"
 #include "services/quarry/tests/RecordEditorTesting.h"
 
+#include "framework/core/WeakReference.h"
+#include "framework/gui/widgets/Menu.h"
 #include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
+#include "services/quarry/DatabaseViewImpl.h"
 #include "services/quarry/MetaDataEditor.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +39,14 @@ class RecordEditorOnXServerTest : public GLX::Testing::GuiWindowTest {
     mBackground = nullptr;
     mDatabase = nullptr;
     GuiWindowTest::TearDown();
+  }
+
+  /// The record editor open over the window's foreground, or null.
+  RecordEditor* OpenEditor() {
+    for (GLX::Core::Object* overlay = mWindow->GetForeground().GetFirst(); overlay; overlay = overlay->GetNext())
+      for (GLX::Core::Object* child = overlay->GetFirst(); child; child = child->GetNext())
+        if (child->IsA<RecordEditor>()) return static_cast<RecordEditor*>(child);
+    return nullptr;
   }
 
   bool Showing(GLX::TextEdit& edit, const std::string& text) {
@@ -86,6 +97,42 @@ TEST_F(RecordEditorOnXServerTest, TypingTabAndReturnSubmitTheBatchOnce) {
   ASSERT_TRUE(XDoTool({"key", "Return"}));
   RunUntil([] { return false; }, 200);
   EXPECT_EQ(calls, 1) << "submitted once";
+}
+
+// A form over the window's foreground ends when another opens there: its overlay plays its exit and goes
+// in a later frame. The new form takes the focus, which closes any menu open then; but a menu opened on
+// the leaving form during its exit (as the view sweep of the application's tests does) stayed on the
+// foreground after the form went, holding the enumeration field, and choosing an entry wrote into the
+// ended form through the field's pointer to it.
+TEST_F(RecordEditorOnXServerTest, AnEnumMenuOpenedOnALeavingFormGoesWithItAndAChoiceReachesNothing) {
+  mDatabase->levels = ~0u;
+  const Vantor::Reference<DatabaseView> view = DatabaseView::Create(*mDatabase);
+  Show(*view);
+  auto& pane = static_cast<DatabaseViewImpl&>(*view);
+  pane.ShowAddRecordForm(Vantor::Data::Dynamic());
+  ASSERT_NE(OpenEditor(), nullptr);
+  const Vantor::Detail::WeakReference<GLX::Core::Object> leaving(OpenEditor());
+  auto* field = static_cast<RecordEditor::Enum*>(Testing::EditorTest::FieldOf(*OpenEditor(), "Category"));
+  ASSERT_NE(field, nullptr);
+  const Vantor::Detail::WeakReference<GLX::Core::Object> popup(&field->GetPopup());
+  pane.ShowAddRecordForm(Vantor::Data::Dynamic());
+  ASSERT_FALSE(GLX::Core::IsNull(*leaving)) << "the first form plays its exit";
+
+  Testing::EditorTest::PressReturn(field->GetPopup());
+  auto* menu = Vantor::Data::Detail::Setter<GLX::Object>::Get(field->GetPopup(), GLX::Property::kMenu);
+  ASSERT_TRUE(menu && menu->IsA<GLX::Menu>()) << "Return opens the field's menu";
+  const Vantor::Detail::WeakReference<GLX::Core::Object> opened(menu);
+  // The oldest entry, the first label in text order: "Bass".
+  const Vantor::Reference<GLX::Object> entry(
+      static_cast<GLX::Object*>(static_cast<GLX::Menu&>(*menu).GetContent().GetLast()));
+  ASSERT_TRUE(entry.Get());
+  ASSERT_TRUE(RunUntil([&] { return GLX::Core::IsNull(*leaving); })) << "the first form ends after its exit";
+  EXPECT_TRUE(GLX::Core::IsNull(*popup)) << "its field goes with it";
+  EXPECT_TRUE(GLX::Core::IsNull(*opened) || !static_cast<GLX::Menu&>(*opened).IsOpen())
+      << "the menu closes with its field";
+  // The press a user's click on the entry gives, had it stayed on screen: under the sanitizers the read of
+  // the ended form fails the test.
+  Testing::EditorTest::Press(*entry);
 }
 
 }  // namespace
