@@ -21,7 +21,7 @@ void PrintGate::SetLimited(bool limited, Clock clock) noexcept {
 
 void PrintGate::Take(Namespace& space, CStringView line) {
   // Unlimited, lines of several threads need not wait for each other.
-  if (!mLimited.load(std::memory_order_relaxed)) return Detail::Print(space, kLogTrace, line);
+  if (!mLimited.load(std::memory_order_relaxed)) return Say(space, line, mEcho.load(std::memory_order_acquire));
   const std::lock_guard lock(mLock);
   mSpace = &space;
   const double now = mClock();
@@ -88,7 +88,12 @@ void PrintGate::SayHeld(double now, bool over) {
   mKeptCount = 0;
 }
 
-void PrintGate::Say(CStringView line) const { Detail::Print(*mSpace, kLogTrace, line); }
+void PrintGate::Say(CStringView line) const { Say(*mSpace, line, mEcho.load(std::memory_order_acquire)); }
+
+void PrintGate::Say(Namespace& space, CStringView line, Echo echo) {
+  Detail::Print(space, kLogTrace, line);
+  if (echo) echo(line);
+}
 
 PrintGate& GetScriptPrintGate() noexcept {
   static PrintGate gate(&System::GetHighResTime);

@@ -23,12 +23,16 @@ namespace Vantor::Debug {
 ///   follow their count, so the lines after a loop are seen.
 ///
 /// What passes goes to the output of the namespace it was taken for, and the
-/// count to that of the last line taken. While not
+/// count to that of the last line taken; each line said also goes at once to
+/// the echo, when one is set, on the thread that says it. While not
 /// limited (the default) every line passes and Poll does nothing. Any thread.
 class PrintGate {
  public:
   /// Milliseconds of a steady clock.
   using Clock = double (*)() noexcept;
+  /// Where each line said goes as it is said: the terminal's, which would
+  /// otherwise see a handler's lines only at its next tick, after the handler.
+  using Echo = void (*)(CStringView line);
 
   static constexpr double kPerSecond = 20;
   static constexpr unsigned int kKept = 10;
@@ -38,6 +42,8 @@ class PrintGate {
 
   /// Limits from now on, with the whole allowance; a test limits on its own clock.
   void SetLimited(bool limited, Clock clock = nullptr) noexcept;
+  /// Sets the echo; null, none.
+  void SetEcho(Echo echo) noexcept { mEcho.store(echo, std::memory_order_release); }
   void Take(Namespace& space, CStringView line);
   void Poll();
   /// Says the held lines' count and the kept lines now, as the program ends.
@@ -51,11 +57,13 @@ class PrintGate {
   /// Says the count, and the kept lines when the flood is over.
   void SayHeld(double now, bool over);
   void Say(CStringView line) const;
+  static void Say(Namespace& space, CStringView line, Echo echo);
 
   Namespace* mSpace = nullptr;
   Clock mClock;
   std::mutex mLock;
   std::atomic<bool> mLimited{false};
+  std::atomic<Echo> mEcho{nullptr};
   double mAllowance = kPerSecond;
   double mAllowanceTime = 0;
   /// Lines taken and not said, the kept ones included.

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   {
     // Script lines pass as the terminal and the console can show them.
     Vantor::Debug::GetScriptPrintGate().SetLimited(true);
+    Vantor::Debug::GetScriptPrintGate().SetEcho(&Kerf::TerminalReport::SayPrinted);
     Kerf::TerminalReport report;
     // A user whose script does not run would otherwise hear Kerf's own sound and not know why.
     if (const Vantor::CString problem = Kerf::Editor::GetScriptProblem(); !problem.Empty())

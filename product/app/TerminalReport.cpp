@@ -90,10 +90,7 @@ void TerminalReport::SayFailures() {
   if (count - mRingPosition > Vantor::Debug::kRingSize) mRingPosition = count - Vantor::Debug::kRingSize;
   for (; mRingPosition != count; ++mRingPosition) {
     const Vantor::Debug::RingEntry entry = Vantor::Debug::GetRingEntry(mRingPosition);
-    if (entry.key == Vantor::VM::log_client.GetKey().GetValue()) {
-      SayPrinted(entry.GetText());
-      continue;
-    }
+    // A script's printed lines were said as printed, by the print gate's echo.
     if (entry.type != Vantor::Debug::kLogFailure) continue;
     if (IsUsersFileLog(entry.key) && !IsRuntimeNote(entry)) {
       Say(entry.GetText());

@@ -49,6 +49,25 @@ TEST_F(PrintGateTest, ABurstShowsItsFirstLinesOneExactCountAndItsLastLines) {
   }
 }
 
+std::vector<std::string> gEchoed;
+void Echo(CStringView line) { gEchoed.emplace_back(line.GetData(), line.GetSize()); }
+
+// Each line said, count lines and the kept lines of a flood included, reaches the echo as it is said.
+TEST_F(PrintGateTest, EveryLineSaidIsEchoedAsItIsSaid) {
+  gEchoed.clear();
+  GetScriptPrintGate().SetEcho(&Echo);
+  Print(0);
+  EXPECT_EQ(gEchoed, gSaid);
+  ASSERT_EQ(gEchoed.size(), 1u);
+  Testing::PrintBurstThroughGate(gPrinted, Testing::kPrintBursts[2], [] {
+    GetScriptPrintGate().Poll();
+    EXPECT_EQ(gEchoed, gSaid);
+  });
+  GetScriptPrintGate().SetEcho(nullptr);
+  EXPECT_EQ(gEchoed, gSaid);
+  EXPECT_EQ(gEchoed.size(), 1u + 20 + 1 + 10);
+}
+
 TEST_F(PrintGateTest, UnlimitedEveryLinePassesAtOnce) {
   for (unsigned int i = 0; i < 1000; ++i) Print(i);
   GetScriptPrintGate().Poll();

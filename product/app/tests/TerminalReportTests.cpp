@@ -62,17 +62,27 @@ TEST(TerminalReport, ScriptFailuresReachStandardError) {
             "kerf: /s/program.txt:3: compile: expected type\n");
 }
 
-// A script's Print reached no one: its lines were kept in the log's ring only.
-TEST(TerminalReport, AScriptsPrintedLinesAreSaidWithItsFileName) {
-  const auto print = [](const std::string& text) {
-    Vantor::Debug::Detail::Print(Vantor::VM::log_client, Vantor::Debug::kLogTrace,
-                                 Vantor::CStringView(text.data(), static_cast<unsigned int>(text.size())));
-  };
-  EXPECT_EQ(Said([&] {
-              print("[program.txt] 5");
-              print("[view.txt] hello there");
-            }),
-            "kerf: program.txt: 5\nkerf: view.txt: hello there\n");
+/// The report's SayPrinted as the scripts' print gate's echo, as the application sets it, for a test's life.
+struct EchoToTerminal {
+  EchoToTerminal() { Vantor::Debug::GetScriptPrintGate().SetEcho(&TerminalReport::SayPrinted); }
+  ~EchoToTerminal() { Vantor::Debug::GetScriptPrintGate().SetEcho(nullptr); }
+};
+
+void PrintThroughGate(const std::string& text) {
+  Vantor::Debug::GetScriptPrintGate().Take(Vantor::VM::log_client,
+                                           Vantor::CStringView(text.data(), static_cast<unsigned int>(text.size())));
+}
+
+// A script's Print once reached no one; then its lines came only at the report's next tick, so a handler's
+// lines showed when it returned, not as it printed them.
+TEST(TerminalReport, AScriptsPrintedLinesAreSaidWithItsFileNameAsTheyArePrinted) {
+  const EchoToTerminal echo;
+  testing::internal::CaptureStderr();
+  PrintThroughGate("[program.txt] 5");
+  // No tick of the report between: the line is on the terminal as the script goes on.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "kerf: program.txt: 5\n");
+  // Once, though the log's ring, which the report reads at its tick, holds it too.
+  EXPECT_EQ(Said([] { PrintThroughGate("[view.txt] hello there"); }), "kerf: view.txt: hello there\n");
 }
 
 // From 1,000 prints in one handler the first 501 vanished (the ring was overwritten before the report read
@@ -90,6 +100,7 @@ TEST(TerminalReport, ABurstOfPrintedLinesShowsItsFirstLinesOneExactCountAndItsLa
         &Vantor::Debug::Enable(owner, Vantor::Reference<Vantor::System::File>());
     TerminalReport report;
     report.Update();
+    const EchoToTerminal echo;
     testing::internal::CaptureStderr();
     // The report's ticks, as the application's timer calls it.
     Vantor::Testing::PrintBurstThroughGate(Vantor::VM::log_client, burst, [&] { report.Update(); });
