@@ -8,8 +8,6 @@
 
 #include <X11/Xlib.h>
 
-#include <algorithm>
-
 namespace Vantor::System::Linux {
 
 using Common::gl;
@@ -145,13 +143,14 @@ void OpenGL::Canvas::Resolve() {
   mPlatform.BindFramebuffer(Common::GL::kReadFramebuffer, mFramebuffer);
   mPlatform.BindFramebuffer(Common::GL::kDrawFramebuffer, 0);
   for (unsigned int i = 0; i < mClearedCount; ++i) {
-    const Rect<int>& cleared = mCleared[i];
-    const int left = std::clamp(cleared.x, 0, width), right = std::clamp(cleared.x + cleared.width, 0, width);
-    const int top = std::clamp(cleared.y, 0, height), bottom = std::clamp(cleared.y + cleared.height, 0, height);
-    if (right <= left || bottom <= top) continue;
-    gl.glScissor(left, height - bottom, right - left, bottom - top);
-    gl.glBlitFramebuffer(left, height - bottom, right, height - top, left, height - bottom, right, height - top,
-                         Common::GL::kColorBufferBit, static_cast<unsigned int>(Common::GL::kNearest));
+    const Rect<int> cleared = Intersection(mCleared[i], Rect<int>{0, 0, width, height});
+    if (IsEmpty(cleared)) continue;
+    // GL counts rows from the bottom.
+    const int left = cleared.x, right = cleared.x + cleared.width;
+    const int bottom = height - cleared.y - cleared.height, top = height - cleared.y;
+    gl.glScissor(left, bottom, cleared.width, cleared.height);
+    gl.glBlitFramebuffer(left, bottom, right, top, left, bottom, right, top, Common::GL::kColorBufferBit,
+                         static_cast<unsigned int>(Common::GL::kNearest));
   }
   mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
 }
@@ -160,20 +159,8 @@ void OpenGL::Canvas::Resolve() {
 void OpenGL::Canvas::SetClip(int x, int y, int width, int height) {
   Common::OpenGL::Canvas::SetClip(x, y, width, height);
   if (!mDrawingCopy) return;
-  const Rect<int>& clip = GetClip();
   const Size<int>& pixels = mCopy.GetPixels();
-  const int left = std::clamp(clip.x, 0, pixels.width), top = std::clamp(clip.y, 0, pixels.height);
-  const int right = std::clamp(clip.x + clip.width, left, pixels.width);
-  const int bottom = std::clamp(clip.y + clip.height, top, pixels.height);
-  if (right == left || bottom == top) return;
-  if (!mClipped) {
-    mChanged = {left, top, right - left, bottom - top};
-    mClipped = true;
-    return;
-  }
-  const int joinedLeft = std::min(left, mChanged.x), joinedTop = std::min(top, mChanged.y);
-  mChanged = {joinedLeft, joinedTop, std::max(right, mChanged.x + mChanged.width) - joinedLeft,
-              std::max(bottom, mChanged.y + mChanged.height) - joinedTop};
+  mChanged = Join(mChanged, Intersection(GetClip(), Rect<int>{0, 0, pixels.width, pixels.height}));
 }
 
 // The window is single-buffered: glFlush puts the frame on it, and GL_FRONT reads it back. While the window is
@@ -184,12 +171,13 @@ void OpenGL::Canvas::Flush() {
   if (mDrawingCopy) {
     const Size<int>& pixels = mCopy.GetPixels();
     // Unclipped, a frame may have drawn anywhere.
-    mCopy.Present(mClipped && !mFillingCopy ? mChanged : Rect<int>{0, 0, pixels.width, pixels.height}, MarkRect(),
-                  kMarkColour);
+    const Rect<int> whole{0, 0, pixels.width, pixels.height};
+    mCopy.Present(!IsEmpty(mChanged) && !mFillingCopy ? mChanged : whole, MarkRect(), kMarkColour);
     mCopyWhole = mCopyWhole || mFillingCopy;
     mDrawingCopy = false;
   }
-  mFillingCopy = mClipped = false;
+  mFillingCopy = false;
+  mChanged = {};
   gl.glFlushRender();
   // Of several canvases in one view, the one that draws is the one to read.
   if (View* view = GetView()) view->SetFrameSource(this);

@@ -115,9 +115,8 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
   bool mFillingCopy = false;
   /// This frame draws into the copy.
   bool mDrawingCopy = false;
-  /// This frame set a clip: it drew inside mChanged (pixels from the
-  /// top-left corner) only.
-  bool mClipped = false;
+  /// What this frame's clips showed of the copy, in pixels from the top-left
+  /// corner; empty when it set none, so that it may have drawn anywhere.
   Rect<int> mChanged;
   static inline unsigned long st_presents = 0;
 };
