@@ -251,6 +251,20 @@ bool Connection::TakeProperty(XID window, XID property, XID& type, CString& data
   return AppendProperty(mDisplay, window, property, true, type, data);
 }
 
+void Connection::ReplySelection(const XEvent& event, XID property) const {
+  const XSelectionRequestEvent& request = event.xselectionrequest;
+  XEvent reply{};
+  reply.xselection.type = SelectionNotify;
+  reply.xselection.display = mDisplay;
+  reply.xselection.requestor = request.requestor;
+  reply.xselection.selection = request.selection;
+  reply.xselection.target = request.target;
+  reply.xselection.property = property;
+  reply.xselection.time = request.time;
+  XSendEvent(mDisplay, request.requestor, False, NoEventMask, &reply);
+  Flush();
+}
+
 bool Connection::ReadItems(XID window, XID property, XID type, long maxItems, Array<unsigned long>& items) const {
   bool found = false;
   ReadWindowProperty(mDisplay, window, property, maxItems, false, type,

@@ -129,6 +129,11 @@ class Connection final : public Singleton<Connection> {
   /// window has no such property.
   bool ReadItems(XID window, XID property, XID type, long maxItems, Array<unsigned long>& items) const;
 
+  /// Tells the requestor of the selection request event request where its
+  /// answer is: property, or 0 for a refusal, which the requestor reads as
+  /// None. Sent at once.
+  void ReplySelection(const _XEvent& request, XID property) const;
+
   /// The server time of the latest event that carried one, for requests
   /// that need a timestamp (selections, focus).
   unsigned long GetLastTime() const noexcept { return mLastTime; }
