@@ -130,7 +130,7 @@ void OpenGL::Canvas::SetCurrent() {
   MakeCurrent();
   Common::OpenGL::Canvas::SetCurrent();
   // While the window is captured the frame draws into the copy, which stands in for the framebuffer.
-  if (mDrawingCopy || BeginsCopyFrame())
+  if (BeginsCopyFrame())
     mCopy.Bind();
   else if (mFramebuffer)
     mPlatform.BindFramebuffer(Common::GL::kFramebuffer, mFramebuffer);
@@ -158,26 +158,18 @@ void OpenGL::Canvas::Resolve() {
 // A frame drawn in part draws every pixel inside a clip: only those are shown anew.
 void OpenGL::Canvas::SetClip(int x, int y, int width, int height) {
   Common::OpenGL::Canvas::SetClip(x, y, width, height);
-  if (!mDrawingCopy) return;
   const Size<int>& pixels = mCopy.GetPixels();
-  mChanged = Join(mChanged, Intersection(GetClip(), Rect<int>{0, 0, pixels.width, pixels.height}));
+  mSchedule.AddClip(Intersection(GetClip(), Rect<int>{0, 0, pixels.width, pixels.height}));
 }
 
 // The window is single-buffered: glFlush puts the frame on it, and GL_FRONT reads it back. While the window is
 // captured, the frame drawn off screen is copied onto it first, with the capture's mark.
 void OpenGL::Canvas::Flush() {
-  if (mFramebuffer && !mDrawingCopy) Resolve();
+  const bool drawingCopy = mSchedule.IsDrawingCopy();
+  if (mFramebuffer && !drawingCopy) Resolve();
   Common::OpenGL::Canvas::Flush();
-  if (mDrawingCopy) {
-    const Size<int>& pixels = mCopy.GetPixels();
-    // Unclipped, a frame may have drawn anywhere.
-    const Rect<int> whole{0, 0, pixels.width, pixels.height};
-    mCopy.Present(!IsEmpty(mChanged) && !mFillingCopy ? mChanged : whole, MarkRect(), kMarkColour);
-    mCopyWhole = mCopyWhole || mFillingCopy;
-    mDrawingCopy = false;
-  }
-  mFillingCopy = false;
-  mChanged = {};
+  if (drawingCopy) mCopy.Present(mSchedule.PresentedPart(mCopy.GetPixels()), MarkRect(), kMarkColour);
+  mSchedule.EndFrame();
   gl.glFlushRender();
   // Of several canvases in one view, the one that draws is the one to read.
   if (View* view = GetView()) view->SetFrameSource(this);
@@ -192,37 +184,34 @@ bool OpenGL::Canvas::TakeLostFrame() noexcept {
   const bool lost = mLost;
   mLost = false;
   // A lost frame is drawn whole: into the copy, which then holds all of it.
-  mFillingCopy = lost && mCapturing;
+  mSchedule.NoteLostFrame(lost);
   return lost;
 }
 
 void OpenGL::Canvas::SetCapturing(bool capturing) noexcept {
-  mCapturing = capturing && (GetRenderer().flags & kFramebufferFlag) != 0;
+  mSchedule.SetCapturing(capturing && (GetRenderer().flags & kFramebufferFlag) != 0);
   // Drawn whole again: into the copy, or without the mark.
   mLost = true;
-  if (!mCapturing) ReleaseCopy();
+  if (!mSchedule.IsCapturing()) ReleaseCopy();
 }
 
-// Only a frame drawn whole fills a new copy, so one drawn in part goes to the window and asks for a whole one.
 bool OpenGL::Canvas::BeginsCopyFrame() {
-  if (!mCapturing || !(mCopyWhole || mFillingCopy)) return false;
-  if (CopyFits()) {
-    mDrawingCopy = true;
-    return true;
-  }
-  mCopyWhole = false;
-  if (!mFillingCopy) {
-    mLost = true;
-    return false;
+  switch (mSchedule.BeginFrame(CopyFits())) {
+    case Common::CaptureSchedule::kWindow:
+      return false;
+    case Common::CaptureSchedule::kWindowAskingWhole:
+      mLost = true;
+      return false;
+    case Common::CaptureSchedule::kCopy:
+      return true;
+    case Common::CaptureSchedule::kNewCopy:
+      break;
   }
   const int density = GetPixelDensity();
-  if (!mCopy.Make({GetSize().width * density, GetSize().height * density}, mPlatform.GetSamples())) {
-    Debug::Detail::Print(log, Debug::kLogFailure, "OpenGL::Canvas: no framebuffer to capture the window from");
-    mCapturing = false;
-    return false;
-  }
-  mDrawingCopy = true;
-  return true;
+  if (mCopy.Make({GetSize().width * density, GetSize().height * density}, mPlatform.GetSamples())) return true;
+  Debug::Detail::Print(log, Debug::kLogFailure, "OpenGL::Canvas: no framebuffer to capture the window from");
+  mSchedule.CopyFailed();
+  return false;
 }
 
 bool OpenGL::Canvas::CopyFits() const noexcept {
@@ -231,7 +220,7 @@ bool OpenGL::Canvas::CopyFits() const noexcept {
 }
 
 void OpenGL::Canvas::ReleaseCopy() noexcept {
-  mCopyWhole = mDrawingCopy = mFillingCopy = false;
+  mSchedule.Reset();
   if (!mCopy.Holds()) return;
   // The copy's framebuffers are this context's; its buffers are shared, so a
   // canvas whose window has gone frees them in the renderer's context, and
@@ -262,8 +251,7 @@ bool OpenGL::Canvas::ReadFrame(ExportedBitmap& bitmap) const {
   const Binding current = OpenGL::GetCurrentBinding();
   MakeCurrent();
   bool read = false;
-  // A copy of another size waits for the whole frame of the new one.
-  if (mCopyWhole && CopyFits()) {
+  if (mSchedule.ReadsCopy(CopyFits())) {
     mCopy.BindForReading();
     read = ReadBuffer(bitmap, Common::GL::kColorAttachment0);
     gl.glBindFramebuffer(Common::GL::kReadFramebuffer, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/gui/opengl/Canvas.h"
+#include "framework/gui/opengl/CaptureSchedule.h"
 #include "framework/gui/opengl/FrameCopy.h"
 #include "framework/gui/opengl/linux/OpenGL.h"
 #include "framework/system/linux/View.h"
@@ -34,10 +35,9 @@ namespace Vantor::System::Linux {
 /// screen (FrameCopy), copied onto the window with a small red mark at the
 /// end of its header, and read from the copy: the window's own buffer has
 /// no pixels for what lies past the screen or under another window, and the
-/// mark is never captured. A frame that sets a clip is taken to draw inside
-/// its clips only, as the window's frames drawn in part do: only they are
-/// copied onto the window. Until a whole frame is in the copy, and without
-/// framebuffer objects, a capture reads GL's front buffer. Main thread.
+/// mark is never captured. CaptureSchedule says which frames go into the
+/// copy and when it can be read; without framebuffer objects, a capture
+/// reads GL's front buffer. Main thread.
 class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::Handler, private View::FrameSource {
  public:
   /// Leaves the renderer's shared context current.
@@ -107,17 +107,8 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
   unsigned int mDepthStencil = 0;
   bool mLost = false;
   Common::FrameCopy mCopy;
-  /// The view is captured and framebuffers can draw the copy.
-  bool mCapturing = false;
-  /// A whole frame has been drawn into the copy since it was made.
-  bool mCopyWhole = false;
-  /// This frame is lost, so drawn whole.
-  bool mFillingCopy = false;
-  /// This frame draws into the copy.
-  bool mDrawingCopy = false;
-  /// What this frame's clips showed of the copy, in pixels from the top-left
-  /// corner; empty when it set none, so that it may have drawn anywhere.
-  Rect<int> mChanged;
+  /// Which frames draw into mCopy while the view is captured.
+  Common::CaptureSchedule mSchedule;
   static inline unsigned long st_presents = 0;
 };
 
