@@ -36,7 +36,8 @@ OpenGL::Canvas::Canvas(OpenGL& renderer, View* view)
       mWindow(view ? Cast<System::Window>(&view->GetOwner()) : nullptr),
       mSurface(renderer.MakeSurface(view ? view->GetXWindow() : 0)),
       mParented(view && view->GetXWindow()),
-      mContext(renderer.MakeContext()) {
+      mContext(renderer.MakeContext()),
+      mSamples(renderer) {
   if (mSurface.drawable) renderer.SetSwapInterval(mSurface.drawable);
   if (mSurface.window) renderer.GetConnection().AddHandler(mSurface.window, *this);
   // A host may have the window drawn before it is first sized, and what that frame draws into bitmaps stays:
@@ -51,9 +52,9 @@ OpenGL::Canvas::~Canvas() {
   if (View* view = GetView(); view && view->GetFrameSource() == this) view->SetFrameSource(nullptr);
   ReleaseCopy();
   // The framebuffer belongs to the canvas's context.
-  if (mFramebuffer) {
+  if (mSamples.Holds()) {
     MakeCurrent();
-    DeleteSampleBuffers();
+    mSamples.Delete();
   }
   // Neither the context nor its window may be current while they go.
   mPlatform.OpenGL::BeginAccess();
@@ -75,45 +76,9 @@ bool OpenGL::Canvas::SetSize(const Size<int>& size, int density) {
     }
     MakeCurrent();
     SetFixedState();
-    MakeSampleBuffers(static_cast<int>(ToPixels(size.width, density)), static_cast<int>(ToPixels(size.height, density)));
+    mSamples.Make(static_cast<int>(ToPixels(size.width, density)), static_cast<int>(ToPixels(size.height, density)));
   }
   return CanvasBase::SetSize(size, density);
-}
-
-void OpenGL::Canvas::MakeSampleBuffers(int width, int height) {
-  const int samples = mPlatform.GetSamples();
-  if (samples <= 1) return;
-  if (!mFramebuffer) {
-    gl.glGenFramebuffers(1, &mFramebuffer);
-    gl.glGenRenderbuffers(1, &mColour);
-    gl.glGenRenderbuffers(1, &mDepthStencil);
-  }
-  mPlatform.BindFramebuffer(Common::GL::kFramebuffer, mFramebuffer);
-  gl.glBindRenderbuffer(Common::GL::kRenderbuffer, mColour);
-  gl.glRenderbufferStorageMultisample(Common::GL::kRenderbuffer, samples, Common::GL::kRGBA8, width, height);
-  gl.glFramebufferRenderbuffer(Common::GL::kFramebuffer, Common::GL::kColorAttachment0, Common::GL::kRenderbuffer,
-                               mColour);
-  gl.glBindRenderbuffer(Common::GL::kRenderbuffer, mDepthStencil);
-  gl.glRenderbufferStorageMultisample(Common::GL::kRenderbuffer, samples, Common::GL::kDepth24Stencil8, width, height);
-  gl.glFramebufferRenderbuffer(Common::GL::kFramebuffer, Common::GL::kDepthAttachment, Common::GL::kRenderbuffer,
-                               mDepthStencil);
-  gl.glFramebufferRenderbuffer(Common::GL::kFramebuffer, Common::GL::kStencilAttachment, Common::GL::kRenderbuffer,
-                               mDepthStencil);
-  gl.glBindRenderbuffer(Common::GL::kRenderbuffer, 0);
-  const bool complete =
-      gl.glCheckFramebufferStatus(Common::GL::kFramebuffer) == Common::GL::kFramebufferComplete;
-  mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
-  if (complete) return;
-  // Drawn to the child directly, then, without anti-aliasing.
-  Debug::Detail::Print(log, Debug::kLogFailure, "OpenGL::Canvas: no multisampled framebuffer of", width, "x", height);
-  DeleteSampleBuffers();
-}
-
-void OpenGL::Canvas::DeleteSampleBuffers() noexcept {
-  gl.glDeleteFramebuffers(1, &mFramebuffer);
-  gl.glDeleteRenderbuffers(1, &mColour);
-  gl.glDeleteRenderbuffers(1, &mDepthStencil);
-  mFramebuffer = mColour = mDepthStencil = 0;
 }
 
 void OpenGL::Canvas::SetFixedState() const {
@@ -132,27 +97,8 @@ void OpenGL::Canvas::SetCurrent() {
   // While the window is captured the frame draws into the copy, which stands in for the framebuffer.
   if (BeginsCopyFrame())
     mCopy.Bind();
-  else if (mFramebuffer)
-    mPlatform.BindFramebuffer(Common::GL::kFramebuffer, mFramebuffer);
-}
-
-// The blit runs under the scissor: each rectangle is its own.
-void OpenGL::Canvas::Resolve() {
-  const int density = GetPixelDensity();
-  const int width = GetSize().width * density, height = GetSize().height * density;
-  mPlatform.BindFramebuffer(Common::GL::kReadFramebuffer, mFramebuffer);
-  mPlatform.BindFramebuffer(Common::GL::kDrawFramebuffer, 0);
-  for (unsigned int i = 0; i < mClearedCount; ++i) {
-    const Rect<int> cleared = Intersection(mCleared[i], Rect<int>{0, 0, width, height});
-    if (IsEmpty(cleared)) continue;
-    // GL counts rows from the bottom.
-    const int left = cleared.x, right = cleared.x + cleared.width;
-    const int bottom = height - cleared.y - cleared.height, top = height - cleared.y;
-    gl.glScissor(left, bottom, cleared.width, cleared.height);
-    gl.glBlitFramebuffer(left, bottom, right, top, left, bottom, right, top, Common::GL::kColorBufferBit,
-                         static_cast<unsigned int>(Common::GL::kNearest));
-  }
-  mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
+  else if (mSamples.Holds())
+    mSamples.Bind();
 }
 
 // A frame drawn in part draws every pixel inside a clip: only those are shown anew.
@@ -166,7 +112,10 @@ void OpenGL::Canvas::SetClip(int x, int y, int width, int height) {
 // captured, the frame drawn off screen is copied onto it first, with the capture's mark.
 void OpenGL::Canvas::Flush() {
   const bool drawingCopy = mSchedule.IsDrawingCopy();
-  if (mFramebuffer && !drawingCopy) Resolve();
+  if (mSamples.Holds() && !drawingCopy) {
+    const int density = GetPixelDensity();
+    mSamples.Resolve(mCleared, mClearedCount, {GetSize().width * density, GetSize().height * density});
+  }
   Common::OpenGL::Canvas::Flush();
   if (drawingCopy) mCopy.Present(mSchedule.PresentedPart(mCopy.GetPixels()), MarkRect(), kMarkColour);
   mSchedule.EndFrame();
@@ -241,7 +190,7 @@ Rect<int> OpenGL::Canvas::MarkRect() const noexcept {
 ExportedBitmap OpenGL::Canvas::ExportBitmap() const {
   MakeCurrent();
   // The child holds the frame presented; drawing binds the multisampled framebuffer again.
-  if (mFramebuffer) mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
+  if (mSamples.Holds()) mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
   return Common::OpenGL::Canvas::ExportBitmap();
 }
 
@@ -256,7 +205,7 @@ bool OpenGL::Canvas::ReadFrame(ExportedBitmap& bitmap) const {
     read = ReadBuffer(bitmap, Common::GL::kColorAttachment0);
     gl.glBindFramebuffer(Common::GL::kReadFramebuffer, 0);
   } else {
-    if (mFramebuffer) mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
+    if (mSamples.Holds()) mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
     read = ReadFront(bitmap);
   }
   mPlatform.Restore(current);

@@ -4,6 +4,7 @@
 #include "framework/gui/opengl/CaptureSchedule.h"
 #include "framework/gui/opengl/FrameCopy.h"
 #include "framework/gui/opengl/linux/OpenGL.h"
+#include "framework/gui/opengl/linux/SampleBuffer.h"
 #include "framework/system/linux/View.h"
 
 namespace Vantor::System::Linux {
@@ -85,13 +86,6 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
   void MakeCurrent() const;
   /// The GL state a context does not share with the renderer's.
   void SetFixedState() const;
-  /// With anti-aliasing, the multisampled framebuffer of the child's pixel
-  /// size, made or resized; with the context current.
-  void MakeSampleBuffers(int width, int height);
-  void DeleteSampleBuffers() noexcept;
-  /// The rectangles the frame cleared, from the multisampled framebuffer into
-  /// the child's; the default framebuffer is bound afterwards.
-  void Resolve();
 
   OpenGL& mPlatform;
   /// The platform window of the view; the null window once it is gone.
@@ -100,11 +94,9 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
   /// Shown once it has a size: it lies in a view's window.
   bool mParented = false;
   __GLXcontextRec* mContext = nullptr;
-  /// The multisampled framebuffer and its colour and depth-stencil storage;
-  /// 0 without anti-aliasing, when drawing goes to the child directly.
-  unsigned int mFramebuffer = 0;
-  unsigned int mColour = 0;
-  unsigned int mDepthStencil = 0;
+  /// With anti-aliasing, what frames are drawn into; else drawing goes to
+  /// the child directly.
+  SampleBuffer mSamples;
   bool mLost = false;
   Common::FrameCopy mCopy;
   /// Which frames draw into mCopy while the view is captured.
