@@ -103,6 +103,11 @@ unsigned int GetMaxDpiFactor();
 /// The modifier keys held now, as ModifierKey flags.
 unsigned char GetModifierKeys();
 
+/// When the input being handled happened, on GetHighResTime's clock: the
+/// moment of the key press or click that called, though the program may have
+/// read it late; now outside of input.
+double GetInputTime();
+
 /// The last command-line argument after the program that is not one of
 /// the markers a desktop adds on its own; empty when there is none.
 WString GetCommandLine();

@@ -152,7 +152,9 @@ void ScreenRecorderImpl::Start(Vantor::GLX::Core::Window& target, Vantor::Flags<
   Vantor::System::Window& platform = target.GetPlatformWindow();
   captureBitmap = &platform.CreateExportBitmapBuffer(0);
   if (captureBitmap->Get<0>().format != 0) return;
-  startTime = Vantor::System::GetHighResTime();
+  // The recording begins at the press that started it: a program busy when it came would make every video that
+  // much shorter than the time between the presses.
+  startTime = Vantor::System::GetInputTime();
   SetCapturing(true);
   // Drawn now into what the capture reads, the window as it is at the press
   // is the video's first frame; it gives the allocation task the size of
@@ -169,8 +171,8 @@ void ScreenRecorderImpl::Start(Vantor::GLX::Core::Window& target, Vantor::Flags<
 
 void ScreenRecorderImpl::Stop(bool abort) {
   if (GetStage() != kRecording) return;
-  // The last picture lasts until now: the video ends when the recording does.
-  stopTime = SecondsSinceStart();
+  // The last picture lasts until the press that stopped the recording: the video ends there.
+  stopTime = (Vantor::System::GetInputTime() - startTime) * 0.001;
   SetCapturing(false);
   stage.store(kConverting, std::memory_order_release);
   frameQueue.Wake();

@@ -42,8 +42,6 @@ System::Rect<int> Cover(const System::Area& area, const System::Size<int>& size)
   return {left, top, right - left, bottom - top};
 }
 
-bool IsEmpty(const System::Rect<int>& rect) noexcept { return rect.width <= 0 || rect.height <= 0; }
-
 /// The pixels of the canvas the boxes of damage touch, overlaps counted twice.
 float Covered(const DamageList& damage, const System::Size<int>& size) noexcept {
   float covered = 0;
@@ -67,15 +65,6 @@ Core::DamageList Bounds(const Core::DamageList& damage) noexcept {
 bool Inside(const System::Rect<int>& inner, const System::Rect<int>& outer) noexcept {
   return IsEmpty(inner) || (inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
                             inner.y + inner.height <= outer.y + outer.height);
-}
-
-/// The smallest rectangle holding both.
-System::Rect<int> Join(const System::Rect<int>& a, const System::Rect<int>& b) noexcept {
-  if (IsEmpty(a)) return b;
-  if (IsEmpty(b)) return a;
-  const int left = std::min(a.x, b.x);
-  const int top = std::min(a.y, b.y);
-  return {left, top, std::max(a.x + a.width, b.x + b.width) - left, std::max(a.y + a.height, b.y + b.height) - top};
 }
 
 }  // namespace

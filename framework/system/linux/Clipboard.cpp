@@ -203,7 +203,6 @@ void Clipboard::OnPiece() {
 
 void Clipboard::OnSelectionRequest(const XEvent& event) const {
   const XSelectionRequestEvent& request = event.xselectionrequest;
-  Display* display = mConnection->GetDisplay();
   // Old requestors leave the property out and mean the target's name.
   const Atom property = request.property ? request.property : request.target;
   // A request from before the program took the selection is for an owner
@@ -211,16 +210,7 @@ void Clipboard::OnSelectionRequest(const XEvent& event) const {
   const bool current = request.time == CurrentTime || request.time >= mOwnedSince;
   const bool answered =
       mOwner && request.selection == mSelection && current && Answer(request.requestor, property, request.target);
-  XEvent reply{};
-  reply.xselection.type = SelectionNotify;
-  reply.xselection.display = display;
-  reply.xselection.requestor = request.requestor;
-  reply.xselection.selection = request.selection;
-  reply.xselection.target = request.target;
-  reply.xselection.property = answered ? property : None;
-  reply.xselection.time = request.time;
-  XSendEvent(display, request.requestor, False, NoEventMask, &reply);
-  mConnection->Flush();
+  mConnection->ReplySelection(event, answered ? property : None);
 }
 
 bool Clipboard::Answer(unsigned long requestor, unsigned long property, unsigned long target) const {

@@ -4,6 +4,7 @@
 #include "framework/system/Log.h"
 #include "framework/system/linux/App.h"
 #include "framework/system/linux/Screens.h"
+#include "framework/system/primitives/Clock.h"
 #include "framework/system/primitives/Thread.h"
 
 #include <X11/XKBlib.h>
@@ -145,29 +146,45 @@ void Connection::RemoveHandler(XID window) noexcept {
 
 void Connection::OnReadable(void* user) { static_cast<Connection*>(user)->Dispatch(); }
 
-void Connection::NoteTime(const XEvent& event) noexcept {
+namespace {
+
+constexpr unsigned long kServerTimeRange = 1ul << 32;
+
+/// The server time of event; 0 for events that carry none.
+unsigned long EventTime(const XEvent& event) noexcept {
   switch (event.type) {
     case KeyPress:
     case KeyRelease:
-      mLastTime = event.xkey.time;
-      break;
+      return event.xkey.time;
     case ButtonPress:
     case ButtonRelease:
-      mLastTime = event.xbutton.time;
-      break;
+      return event.xbutton.time;
     case MotionNotify:
-      mLastTime = event.xmotion.time;
-      break;
+      return event.xmotion.time;
     case EnterNotify:
     case LeaveNotify:
-      mLastTime = event.xcrossing.time;
-      break;
+      return event.xcrossing.time;
     case PropertyNotify:
-      mLastTime = event.xproperty.time;
-      break;
+      return event.xproperty.time;
     default:
-      break;
+      return 0;
   }
+}
+
+}  // namespace
+
+bool Connection::NoteTime(const XEvent& event) noexcept {
+  const unsigned long time = EventTime(event);
+  if (!time) return false;
+  // The server's 32-bit milliseconds start again from 0 every 49.7 days.
+  if (time + kServerTimeRange / 2 < mLastTime) mGapKnown = false;
+  mLastTime = time;
+  // Another program's events carry the time it chose.
+  if (event.xany.send_event) return false;
+  const double gap = GetHighResTime() - static_cast<double>(time);
+  if (!mGapKnown || gap < mClockGap) mClockGap = gap;
+  mGapKnown = true;
+  return true;
 }
 
 void Connection::Dispatch() {
@@ -176,7 +193,7 @@ void Connection::Dispatch() {
   while (XPending(mDisplay)) {
     XEvent event;
     XNextEvent(mDisplay, &event);
-    NoteTime(event);
+    const bool timed = NoteTime(event);
     if (XFilterEvent(&event, 0)) continue;
     if (event.type == MappingNotify) {
       XRefreshKeyboardMapping(&event.xmapping);
@@ -184,7 +201,12 @@ void Connection::Dispatch() {
     }
     // Looked up per event: a handler may end its window meanwhile.
     Handler* const* handler = mHandlers.SearchValue(event.xany.window, nullptr);
-    if (handler) (*handler)->OnEvent(event);
+    if (!handler) continue;
+    // A handler may dispatch events of its own while it waits for one.
+    const double outer = mHandledEventTime;
+    mHandledEventTime = timed ? static_cast<double>(mLastTime) + mClockGap : 0.0;
+    (*handler)->OnEvent(event);
+    mHandledEventTime = outer;
   }
 }
 
@@ -249,6 +271,20 @@ bool Connection::ReadProperty(XID window, XID property, XID& type, CString& data
 
 bool Connection::TakeProperty(XID window, XID property, XID& type, CString& data) const {
   return AppendProperty(mDisplay, window, property, true, type, data);
+}
+
+void Connection::ReplySelection(const XEvent& event, XID property) const {
+  const XSelectionRequestEvent& request = event.xselectionrequest;
+  XEvent reply{};
+  reply.xselection.type = SelectionNotify;
+  reply.xselection.display = mDisplay;
+  reply.xselection.requestor = request.requestor;
+  reply.xselection.selection = request.selection;
+  reply.xselection.target = request.target;
+  reply.xselection.property = property;
+  reply.xselection.time = request.time;
+  XSendEvent(mDisplay, request.requestor, False, NoEventMask, &reply);
+  Flush();
 }
 
 bool Connection::ReadItems(XID window, XID property, XID type, long maxItems, Array<unsigned long>& items) const {

@@ -129,9 +129,20 @@ class Connection final : public Singleton<Connection> {
   /// window has no such property.
   bool ReadItems(XID window, XID property, XID type, long maxItems, Array<unsigned long>& items) const;
 
+  /// Tells the requestor of the selection request event request where its
+  /// answer is: property, or 0 for a refusal, which the requestor reads as
+  /// None. Sent at once.
+  void ReplySelection(const _XEvent& request, XID property) const;
+
   /// The server time of the latest event that carried one, for requests
   /// that need a timestamp (selections, focus).
   unsigned long GetLastTime() const noexcept { return mLastTime; }
+  /// While a handler handles an event that carries a server time: when it
+  /// happened, on GetHighResTime's clock. Otherwise 0. The server's clock is
+  /// moved onto ours by the smallest gap between them seen so far, which is
+  /// an event's read at once: a program busy when the event came still gets
+  /// its own time.
+  double GetHandledEventTime() const noexcept { return mHandledEventTime; }
   /// Whether an EWMH window manager runs now; asked of the server each time,
   /// as one may start or stop.
   bool HasWindowManager() const;
@@ -142,7 +153,9 @@ class Connection final : public Singleton<Connection> {
  private:
   static void OnReadable(void* user);
   void OpenInputMethod();
-  void NoteTime(const _XEvent& event) noexcept;
+  /// Notes the server time of event, if it carries one; whether the server
+  /// stamped it.
+  bool NoteTime(const _XEvent& event) noexcept;
 
   Reference<App, false> mApp;
   _XDisplay* mDisplay = nullptr;
@@ -151,6 +164,11 @@ class Connection final : public Singleton<Connection> {
   int mDescriptor = -1;
   void* mInputMethod = nullptr;
   unsigned long mLastTime = 0;
+  /// The smallest GetHighResTime less the server time of an event read; with
+  /// mGapKnown false before the first.
+  double mClockGap = 0.0;
+  bool mGapKnown = false;
+  double mHandledEventTime = 0.0;
   XID mAtoms[kKnownAtomCount] = {};
   Sequence<XID, Handler*, StandardCompare, true> mHandlers;
   Reference<Common::Callback, false> mTickListener;

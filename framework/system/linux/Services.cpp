@@ -4,8 +4,10 @@
 #include "framework/system/Renderer.h"
 #include "framework/system/linux/App.h"
 #include "framework/system/linux/Clipboard.h"
+#include "framework/system/linux/Connection.h"
 #include "framework/system/linux/PlatformPath.h"
 #include "framework/system/linux/Screens.h"
+#include "framework/system/primitives/Clock.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -97,6 +99,12 @@ unsigned int GetMaxDpiFactor() {
   if (!app || !g_enableretina) return 1;
   const int factor = app->GetDisplayScaleFactor();
   return factor > 1 ? static_cast<unsigned int>(factor) : 1;
+}
+
+double GetInputTime() {
+  const double now = GetHighResTime();
+  const double handled = Linux::Connection::IsAwake() ? Linux::Connection::Aquire().GetHandledEventTime() : 0.0;
+  return handled > 0.0 && handled < now ? handled : now;
 }
 
 unsigned char GetModifierKeys() { return Linux::App::IsAwake() ? Linux::App::GetInstance().GetModifierKeys() : 0; }

@@ -342,16 +342,7 @@ void DragSource::OnSelectionRequest(const XEvent& event) const {
                     reinterpret_cast<const unsigned char*>(offered), 2);
     answered = true;
   }
-  XEvent reply{};
-  reply.xselection.type = SelectionNotify;
-  reply.xselection.display = display;
-  reply.xselection.requestor = request.requestor;
-  reply.xselection.selection = request.selection;
-  reply.xselection.target = request.target;
-  reply.xselection.property = answered ? property : None;
-  reply.xselection.time = request.time;
-  XSendEvent(display, request.requestor, False, NoEventMask, &reply);
-  mConnection->Flush();
+  mConnection->ReplySelection(event, answered ? property : None);
 }
 
 long DragSource::ReadAwareVersion(unsigned long window) const {

@@ -1,5 +1,9 @@
 #include "framework/system/tests/WindowFixture.h"
 
+#include <X11/Xatom.h>
+
+#include <vector>
+
 namespace Vantor::System::Linux {
 namespace {
 
@@ -38,7 +42,13 @@ class ConnectionTest : public WindowTest {
     XFlush(mPeer);
   }
 
+  /// The selection replies the test's connection gets.
+  void OnPeerEvent(XEvent& event) override {
+    if (event.type == SelectionNotify) mReplies.push_back(event.xselection);
+  }
+
   Reference<Connection, false> mConnection;
+  std::vector<XSelectionEvent> mReplies;
 };
 
 TEST_F(ConnectionTest, EventsGoToTheHandlerOfTheirWindowOnly) {
@@ -95,6 +105,40 @@ TEST_F(ConnectionTest, ErrorsAboutDeadWindowsAreCountedNotFatal) {
   XMapWindow(mConnection->GetDisplay(), 0x7FFFFFF0);
   XSync(mConnection->GetDisplay(), False);
   EXPECT_EQ(mConnection->GetErrorCount(), before + 1);
+}
+
+// The clipboard and the drag source answer requests with this one reply: the requestor matches it to its request
+// by selection, target and time, and reads the answer from the property.
+TEST_F(ConnectionTest, ASelectionReplyTellsTheRequestorOfItsRequestWhereTheAnswerIs) {
+  const ::Window requestor = XCreateSimpleWindow(mPeer, DefaultRootWindow(mPeer), 0, 0, 10, 10, 0, 0, 0);
+  XSync(mPeer, False);
+  const Atom answer = XInternAtom(mPeer, "VANTOR_ANSWER", False);
+  const struct {
+    const char* name;
+    Atom property;
+  } kCases[] = {{"answered", answer}, {"refused", None}};
+  unsigned long time = 1000;
+  for (const auto& reply : kCases) {
+    SCOPED_TRACE(reply.name);
+    XEvent request{};
+    request.xselectionrequest.type = SelectionRequest;
+    request.xselectionrequest.requestor = requestor;
+    request.xselectionrequest.selection = XA_PRIMARY;
+    request.xselectionrequest.target = XA_STRING;
+    request.xselectionrequest.property = answer;
+    request.xselectionrequest.time = ++time;
+    mReplies.clear();
+    mConnection->ReplySelection(request, reply.property);
+    ASSERT_TRUE(RunUntil([&] { return !mReplies.empty(); }));
+    const XSelectionEvent& event = mReplies.front();
+    EXPECT_EQ(event.requestor, requestor);
+    EXPECT_EQ(event.selection, XA_PRIMARY);
+    EXPECT_EQ(event.target, XA_STRING);
+    EXPECT_EQ(event.property, reply.property);
+    EXPECT_EQ(event.time, time);
+    EXPECT_TRUE(event.send_event);
+  }
+  XDestroyWindow(mPeer, requestor);
 }
 
 }  // namespace

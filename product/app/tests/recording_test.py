@@ -10,9 +10,12 @@ header's player button turning the player view on and off. The build passes what
 
 import glob
 import os
+import signal
 import subprocess
 import time
 import unittest
+
+import threading
 
 import numpy
 from PIL import Image
@@ -44,6 +47,10 @@ MIN_COLOURS = 24
 LAST_FRAME_DIFFERENCE = 12
 # The header's player button, at the window's right end, in the player view as in the normal one.
 PLAYER_BUTTON = (966, 16)
+# How long the application is stopped at the first press in the test of a press read late: several frames.
+LATE = 0.3
+# The X server's times are whole milliseconds.
+SERVER_TICK = 0.001
 # The screen of the test's server.
 SCREEN = (1280, 800)
 # Where the 1280 x 720 window is moved so that its right and bottom parts lie past the screen.
@@ -83,6 +90,47 @@ def corner_frames(video, width):
     raw = subprocess.run(["ffmpeg", "-v", "error", "-i", video, "-vf", f"crop={CORNER}:{CORNER}:{width - CORNER}:0",
                           "-f", "rawvideo", "-pix_fmt", "rgb24", "-"], capture_output=True, check=True, timeout=300).stdout
     return numpy.frombuffer(raw, numpy.uint8).reshape(-1, CORNER, CORNER, 3)
+
+
+class KeyPresses:
+    """The server's times of the key presses on a window, as xev, a client of its own, hears them: the moment each
+    press happened, however late the application reads it."""
+
+    def __init__(self, test, window):
+        self.test = test
+        self.window = window
+        self.lines = []
+        self.xev = subprocess.Popen(["stdbuf", "-oL", "xev", "-id", str(window), "-event", "keyboard", "-event",
+                                     "property"], stdout=subprocess.PIPE, text=True)
+        test.addCleanup(self.close)
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+        # xev listens once it hears a property of the window change.
+        test.wait_for(self.listens, "xev does not hear the window")
+
+    def read(self):
+        for line in self.xev.stdout:
+            self.lines.append(line)
+
+    def listens(self):
+        subprocess.run(["xprop", "-id", str(self.window), "-f", "KERF_TEST_READY", "8s", "-set", "KERF_TEST_READY",
+                        "1"], check=True, timeout=30)
+        return any(line.startswith("PropertyNotify") for line in list(self.lines))
+
+    def times(self, keysym):
+        """The server times of the presses of keysym (its name, as "r"), in seconds."""
+        lines = list(self.lines)
+        found = []
+        for index, line in enumerate(lines):
+            block = lines[index:index + 3]
+            if line.startswith("KeyPress event") and any(f", {keysym})" in each for each in block):
+                time_field = next(each for each in block if "time " in each)
+                found.append(int(time_field.split("time ")[1].split(",")[0]) / 1000)
+        return found
+
+    def close(self):
+        self.xev.terminate()
+        self.xev.wait(timeout=30)
 
 
 def colours(picture):
@@ -126,25 +174,34 @@ class RecordingTest(editor.EditorTest):
         after = time.monotonic()
         return (before + after) / 2, (after - before) / 2
 
-    def record(self, changes):
+    def record(self, changes, late=0.0):
         """Ctrl+R, changes(pressed) while the recording runs (pressed: when Ctrl+R was), Ctrl+R again; the video once
-        its work folder is gone, the seconds between the presses and how unsure they are. Each press comes once the
-        window has kept still: the application hears a key at once then, and a loaded machine's long frame cannot
-        hold back one press more than the other."""
+        its work folder is gone, and the seconds between the presses as the X server stamped them, how unsure they
+        are (a millisecond). Each press comes once the window has kept still. With late, the application is stopped
+        at the first press for that many seconds, so that it reads the press that late."""
+        keys = KeyPresses(self, self.window)
         self.settled()
-        pressed, unsure = self.press("ctrl+r")
+        if late:
+            self.process.send_signal(signal.SIGSTOP)
+        pressed, _ = self.press("ctrl+r")
+        if late:
+            # A stall the test makes, not a wait for something.
+            time.sleep(late)
+            self.process.send_signal(signal.SIGCONT)
         folder = self.wait_for(lambda: glob.glob(os.path.join(self.captures, "*", "")), "no work folder")[0]
         changes(pressed)
         self.settled()
-        stopped, stopUnsure = self.press("ctrl+r")
+        self.press("ctrl+r")
         self.wait_for(lambda: not os.path.exists(folder), "the work folder stays", 300)
         video = folder.rstrip("/") + ".mp4"
         self.assertTrue(os.path.isfile(video), os.listdir(self.captures))
-        return video, stopped - pressed, unsure + stopUnsure
+        presses = self.wait_for(lambda: keys.times("r")[1:] and keys.times("r"), "xev did not hear both presses")
+        return video, presses[1] - presses[0], SERVER_TICK
 
     def assertAVideoOfTheWindow(self, video, seconds, unsure, size):
         """The video is the window's size (rounded up to even sides), lasts from press to press within a frame at 30
-        frames a second, and no frame of it is one flat colour; its frames."""
+        frames a second (a 5 s recording used to be two frames short), and no frame of it is one flat colour; its
+        frames."""
         facts = probe(video)
         even = tuple(side + side % 2 for side in size)
         self.assertEqual((int(facts["width"]), int(facts["height"])), even, facts)
@@ -235,6 +292,13 @@ class Recording(RecordingTest):
         red = [index for index, frame in enumerate(corners)
                if numpy.abs(frame[MARK[1], CORNER - MARK[0]].astype(int) - MARK_RED).max() < MARK_TOLERANCE]
         self.assertEqual(red, [], "frames with the mark")
+
+    # The recording used to begin when the application read the first press: read late, it made a video that much
+    # shorter than the time between the presses.
+    def testAVideoLastsFromPressToPressThoughTheApplicationReadsThePressLate(self):
+        width, height = self.started().shape[1::-1]
+        video, seconds, unsure = self.record(lambda pressed: self.wait_until(pressed + 3), late=LATE)
+        self.assertAVideoOfTheWindow(video, seconds, unsure, (width, height))
 
     def wait_until(self, moment):
         """Sleeps until the monotonic clock reads moment."""

@@ -8,8 +8,6 @@
 
 #include <X11/Xlib.h>
 
-#include <algorithm>
-
 namespace Vantor::System::Linux {
 
 using Common::gl;
@@ -38,7 +36,8 @@ OpenGL::Canvas::Canvas(OpenGL& renderer, View* view)
       mWindow(view ? Cast<System::Window>(&view->GetOwner()) : nullptr),
       mSurface(renderer.MakeSurface(view ? view->GetXWindow() : 0)),
       mParented(view && view->GetXWindow()),
-      mContext(renderer.MakeContext()) {
+      mContext(renderer.MakeContext()),
+      mSamples(renderer) {
   if (mSurface.drawable) renderer.SetSwapInterval(mSurface.drawable);
   if (mSurface.window) renderer.GetConnection().AddHandler(mSurface.window, *this);
   // A host may have the window drawn before it is first sized, and what that frame draws into bitmaps stays:
@@ -53,9 +52,9 @@ OpenGL::Canvas::~Canvas() {
   if (View* view = GetView(); view && view->GetFrameSource() == this) view->SetFrameSource(nullptr);
   ReleaseCopy();
   // The framebuffer belongs to the canvas's context.
-  if (mFramebuffer) {
+  if (mSamples.Holds()) {
     MakeCurrent();
-    DeleteSampleBuffers();
+    mSamples.Delete();
   }
   // Neither the context nor its window may be current while they go.
   mPlatform.OpenGL::BeginAccess();
@@ -77,45 +76,9 @@ bool OpenGL::Canvas::SetSize(const Size<int>& size, int density) {
     }
     MakeCurrent();
     SetFixedState();
-    MakeSampleBuffers(static_cast<int>(ToPixels(size.width, density)), static_cast<int>(ToPixels(size.height, density)));
+    mSamples.Make(static_cast<int>(ToPixels(size.width, density)), static_cast<int>(ToPixels(size.height, density)));
   }
   return CanvasBase::SetSize(size, density);
-}
-
-void OpenGL::Canvas::MakeSampleBuffers(int width, int height) {
-  const int samples = mPlatform.GetSamples();
-  if (samples <= 1) return;
-  if (!mFramebuffer) {
-    gl.glGenFramebuffers(1, &mFramebuffer);
-    gl.glGenRenderbuffers(1, &mColour);
-    gl.glGenRenderbuffers(1, &mDepthStencil);
-  }
-  mPlatform.BindFramebuffer(Common::GL::kFramebuffer, mFramebuffer);
-  gl.glBindRenderbuffer(Common::GL::kRenderbuffer, mColour);
-  gl.glRenderbufferStorageMultisample(Common::GL::kRenderbuffer, samples, Common::GL::kRGBA8, width, height);
-  gl.glFramebufferRenderbuffer(Common::GL::kFramebuffer, Common::GL::kColorAttachment0, Common::GL::kRenderbuffer,
-                               mColour);
-  gl.glBindRenderbuffer(Common::GL::kRenderbuffer, mDepthStencil);
-  gl.glRenderbufferStorageMultisample(Common::GL::kRenderbuffer, samples, Common::GL::kDepth24Stencil8, width, height);
-  gl.glFramebufferRenderbuffer(Common::GL::kFramebuffer, Common::GL::kDepthAttachment, Common::GL::kRenderbuffer,
-                               mDepthStencil);
-  gl.glFramebufferRenderbuffer(Common::GL::kFramebuffer, Common::GL::kStencilAttachment, Common::GL::kRenderbuffer,
-                               mDepthStencil);
-  gl.glBindRenderbuffer(Common::GL::kRenderbuffer, 0);
-  const bool complete =
-      gl.glCheckFramebufferStatus(Common::GL::kFramebuffer) == Common::GL::kFramebufferComplete;
-  mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
-  if (complete) return;
-  // Drawn to the child directly, then, without anti-aliasing.
-  Debug::Detail::Print(log, Debug::kLogFailure, "OpenGL::Canvas: no multisampled framebuffer of", width, "x", height);
-  DeleteSampleBuffers();
-}
-
-void OpenGL::Canvas::DeleteSampleBuffers() noexcept {
-  gl.glDeleteFramebuffers(1, &mFramebuffer);
-  gl.glDeleteRenderbuffers(1, &mColour);
-  gl.glDeleteRenderbuffers(1, &mDepthStencil);
-  mFramebuffer = mColour = mDepthStencil = 0;
 }
 
 void OpenGL::Canvas::SetFixedState() const {
@@ -132,64 +95,30 @@ void OpenGL::Canvas::SetCurrent() {
   MakeCurrent();
   Common::OpenGL::Canvas::SetCurrent();
   // While the window is captured the frame draws into the copy, which stands in for the framebuffer.
-  if (mDrawingCopy || BeginsCopyFrame())
+  if (BeginsCopyFrame())
     mCopy.Bind();
-  else if (mFramebuffer)
-    mPlatform.BindFramebuffer(Common::GL::kFramebuffer, mFramebuffer);
-}
-
-// The blit runs under the scissor: each rectangle is its own.
-void OpenGL::Canvas::Resolve() {
-  const int density = GetPixelDensity();
-  const int width = GetSize().width * density, height = GetSize().height * density;
-  mPlatform.BindFramebuffer(Common::GL::kReadFramebuffer, mFramebuffer);
-  mPlatform.BindFramebuffer(Common::GL::kDrawFramebuffer, 0);
-  for (unsigned int i = 0; i < mClearedCount; ++i) {
-    const Rect<int>& cleared = mCleared[i];
-    const int left = std::clamp(cleared.x, 0, width), right = std::clamp(cleared.x + cleared.width, 0, width);
-    const int top = std::clamp(cleared.y, 0, height), bottom = std::clamp(cleared.y + cleared.height, 0, height);
-    if (right <= left || bottom <= top) continue;
-    gl.glScissor(left, height - bottom, right - left, bottom - top);
-    gl.glBlitFramebuffer(left, height - bottom, right, height - top, left, height - bottom, right, height - top,
-                         Common::GL::kColorBufferBit, static_cast<unsigned int>(Common::GL::kNearest));
-  }
-  mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
+  else if (mSamples.Holds())
+    mSamples.Bind();
 }
 
 // A frame drawn in part draws every pixel inside a clip: only those are shown anew.
 void OpenGL::Canvas::SetClip(int x, int y, int width, int height) {
   Common::OpenGL::Canvas::SetClip(x, y, width, height);
-  if (!mDrawingCopy) return;
-  const Rect<int>& clip = GetClip();
   const Size<int>& pixels = mCopy.GetPixels();
-  const int left = std::clamp(clip.x, 0, pixels.width), top = std::clamp(clip.y, 0, pixels.height);
-  const int right = std::clamp(clip.x + clip.width, left, pixels.width);
-  const int bottom = std::clamp(clip.y + clip.height, top, pixels.height);
-  if (right == left || bottom == top) return;
-  if (!mClipped) {
-    mChanged = {left, top, right - left, bottom - top};
-    mClipped = true;
-    return;
-  }
-  const int joinedLeft = std::min(left, mChanged.x), joinedTop = std::min(top, mChanged.y);
-  mChanged = {joinedLeft, joinedTop, std::max(right, mChanged.x + mChanged.width) - joinedLeft,
-              std::max(bottom, mChanged.y + mChanged.height) - joinedTop};
+  mSchedule.AddClip(Intersection(GetClip(), Rect<int>{0, 0, pixels.width, pixels.height}));
 }
 
 // The window is single-buffered: glFlush puts the frame on it, and GL_FRONT reads it back. While the window is
 // captured, the frame drawn off screen is copied onto it first, with the capture's mark.
 void OpenGL::Canvas::Flush() {
-  if (mFramebuffer && !mDrawingCopy) Resolve();
-  Common::OpenGL::Canvas::Flush();
-  if (mDrawingCopy) {
-    const Size<int>& pixels = mCopy.GetPixels();
-    // Unclipped, a frame may have drawn anywhere.
-    mCopy.Present(mClipped && !mFillingCopy ? mChanged : Rect<int>{0, 0, pixels.width, pixels.height}, MarkRect(),
-                  kMarkColour);
-    mCopyWhole = mCopyWhole || mFillingCopy;
-    mDrawingCopy = false;
+  const bool drawingCopy = mSchedule.IsDrawingCopy();
+  if (mSamples.Holds() && !drawingCopy) {
+    const int density = GetPixelDensity();
+    mSamples.Resolve(mCleared, mClearedCount, {GetSize().width * density, GetSize().height * density});
   }
-  mFillingCopy = mClipped = false;
+  Common::OpenGL::Canvas::Flush();
+  if (drawingCopy) mCopy.Present(mSchedule.PresentedPart(mCopy.GetPixels()), MarkRect(), kMarkColour);
+  mSchedule.EndFrame();
   gl.glFlushRender();
   // Of several canvases in one view, the one that draws is the one to read.
   if (View* view = GetView()) view->SetFrameSource(this);
@@ -204,37 +133,34 @@ bool OpenGL::Canvas::TakeLostFrame() noexcept {
   const bool lost = mLost;
   mLost = false;
   // A lost frame is drawn whole: into the copy, which then holds all of it.
-  mFillingCopy = lost && mCapturing;
+  mSchedule.NoteLostFrame(lost);
   return lost;
 }
 
 void OpenGL::Canvas::SetCapturing(bool capturing) noexcept {
-  mCapturing = capturing && (GetRenderer().flags & kFramebufferFlag) != 0;
+  mSchedule.SetCapturing(capturing && (GetRenderer().flags & kFramebufferFlag) != 0);
   // Drawn whole again: into the copy, or without the mark.
   mLost = true;
-  if (!mCapturing) ReleaseCopy();
+  if (!mSchedule.IsCapturing()) ReleaseCopy();
 }
 
-// Only a frame drawn whole fills a new copy, so one drawn in part goes to the window and asks for a whole one.
 bool OpenGL::Canvas::BeginsCopyFrame() {
-  if (!mCapturing || !(mCopyWhole || mFillingCopy)) return false;
-  if (CopyFits()) {
-    mDrawingCopy = true;
-    return true;
-  }
-  mCopyWhole = false;
-  if (!mFillingCopy) {
-    mLost = true;
-    return false;
+  switch (mSchedule.BeginFrame(CopyFits())) {
+    case Common::CaptureSchedule::kWindow:
+      return false;
+    case Common::CaptureSchedule::kWindowAskingWhole:
+      mLost = true;
+      return false;
+    case Common::CaptureSchedule::kCopy:
+      return true;
+    case Common::CaptureSchedule::kNewCopy:
+      break;
   }
   const int density = GetPixelDensity();
-  if (!mCopy.Make({GetSize().width * density, GetSize().height * density}, mPlatform.GetSamples())) {
-    Debug::Detail::Print(log, Debug::kLogFailure, "OpenGL::Canvas: no framebuffer to capture the window from");
-    mCapturing = false;
-    return false;
-  }
-  mDrawingCopy = true;
-  return true;
+  if (mCopy.Make({GetSize().width * density, GetSize().height * density}, mPlatform.GetSamples())) return true;
+  Debug::Detail::Print(log, Debug::kLogFailure, "OpenGL::Canvas: no framebuffer to capture the window from");
+  mSchedule.CopyFailed();
+  return false;
 }
 
 bool OpenGL::Canvas::CopyFits() const noexcept {
@@ -243,7 +169,7 @@ bool OpenGL::Canvas::CopyFits() const noexcept {
 }
 
 void OpenGL::Canvas::ReleaseCopy() noexcept {
-  mCopyWhole = mDrawingCopy = mFillingCopy = false;
+  mSchedule.Reset();
   if (!mCopy.Holds()) return;
   // The copy's framebuffers are this context's; its buffers are shared, so a
   // canvas whose window has gone frees them in the renderer's context, and
@@ -264,7 +190,7 @@ Rect<int> OpenGL::Canvas::MarkRect() const noexcept {
 ExportedBitmap OpenGL::Canvas::ExportBitmap() const {
   MakeCurrent();
   // The child holds the frame presented; drawing binds the multisampled framebuffer again.
-  if (mFramebuffer) mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
+  if (mSamples.Holds()) mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
   return Common::OpenGL::Canvas::ExportBitmap();
 }
 
@@ -274,13 +200,12 @@ bool OpenGL::Canvas::ReadFrame(ExportedBitmap& bitmap) const {
   const Binding current = OpenGL::GetCurrentBinding();
   MakeCurrent();
   bool read = false;
-  // A copy of another size waits for the whole frame of the new one.
-  if (mCopyWhole && CopyFits()) {
+  if (mSchedule.ReadsCopy(CopyFits())) {
     mCopy.BindForReading();
     read = ReadBuffer(bitmap, Common::GL::kColorAttachment0);
     gl.glBindFramebuffer(Common::GL::kReadFramebuffer, 0);
   } else {
-    if (mFramebuffer) mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
+    if (mSamples.Holds()) mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
     read = ReadFront(bitmap);
   }
   mPlatform.Restore(current);

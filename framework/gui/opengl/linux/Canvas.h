@@ -1,8 +1,10 @@
 #pragma once
 
 #include "framework/gui/opengl/Canvas.h"
+#include "framework/gui/opengl/CaptureSchedule.h"
 #include "framework/gui/opengl/FrameCopy.h"
 #include "framework/gui/opengl/linux/OpenGL.h"
+#include "framework/gui/opengl/linux/SampleBuffer.h"
 #include "framework/system/linux/View.h"
 
 namespace Vantor::System::Linux {
@@ -34,10 +36,9 @@ namespace Vantor::System::Linux {
 /// screen (FrameCopy), copied onto the window with a small red mark at the
 /// end of its header, and read from the copy: the window's own buffer has
 /// no pixels for what lies past the screen or under another window, and the
-/// mark is never captured. A frame that sets a clip is taken to draw inside
-/// its clips only, as the window's frames drawn in part do: only they are
-/// copied onto the window. Until a whole frame is in the copy, and without
-/// framebuffer objects, a capture reads GL's front buffer. Main thread.
+/// mark is never captured. CaptureSchedule says which frames go into the
+/// copy and when it can be read; without framebuffer objects, a capture
+/// reads GL's front buffer. Main thread.
 class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::Handler, private View::FrameSource {
  public:
   /// Leaves the renderer's shared context current.
@@ -85,13 +86,6 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
   void MakeCurrent() const;
   /// The GL state a context does not share with the renderer's.
   void SetFixedState() const;
-  /// With anti-aliasing, the multisampled framebuffer of the child's pixel
-  /// size, made or resized; with the context current.
-  void MakeSampleBuffers(int width, int height);
-  void DeleteSampleBuffers() noexcept;
-  /// The rectangles the frame cleared, from the multisampled framebuffer into
-  /// the child's; the default framebuffer is bound afterwards.
-  void Resolve();
 
   OpenGL& mPlatform;
   /// The platform window of the view; the null window once it is gone.
@@ -100,25 +94,13 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
   /// Shown once it has a size: it lies in a view's window.
   bool mParented = false;
   __GLXcontextRec* mContext = nullptr;
-  /// The multisampled framebuffer and its colour and depth-stencil storage;
-  /// 0 without anti-aliasing, when drawing goes to the child directly.
-  unsigned int mFramebuffer = 0;
-  unsigned int mColour = 0;
-  unsigned int mDepthStencil = 0;
+  /// With anti-aliasing, what frames are drawn into; else drawing goes to
+  /// the child directly.
+  SampleBuffer mSamples;
   bool mLost = false;
   Common::FrameCopy mCopy;
-  /// The view is captured and framebuffers can draw the copy.
-  bool mCapturing = false;
-  /// A whole frame has been drawn into the copy since it was made.
-  bool mCopyWhole = false;
-  /// This frame is lost, so drawn whole.
-  bool mFillingCopy = false;
-  /// This frame draws into the copy.
-  bool mDrawingCopy = false;
-  /// This frame set a clip: it drew inside mChanged (pixels from the
-  /// top-left corner) only.
-  bool mClipped = false;
-  Rect<int> mChanged;
+  /// Which frames draw into mCopy while the view is captured.
+  Common::CaptureSchedule mSchedule;
   static inline unsigned long st_presents = 0;
 };
 
