@@ -197,6 +197,22 @@ class Loops(Failure):
                 self.assertStoppedAndKerfSounds(process, terminal, capture, budget, file, plain)
                 self.quit(process)
 
+    def testAnOnInitaliseDoublingAStringIsStoppedByItsBudgetAndKerfsOwnSoundComesBack(self):
+        # The built-in's work grew between the interpreter's budget checks: Kerf's sound was held 2.2-2.7 s
+        # before "out of memory" ended the handler.
+        plain = self.plain_level()
+        capture = os.path.join(self.folder, "capture.wav")
+        program = self.write("doubling", {"program.txt": 'String s = "ab";\nvoid OnInitalise() {\n'
+                                                         "  while (true) { s = Join(s, s); }\n}\n"})
+        process, terminal = self.launch(program, self.pulses(), capture)
+        found = terminal.wait_for(STOPPED.format(file="program.txt"), timeout=60)
+        self.assertIsNotNone(found, terminal.text())
+        # Within its budget and a margin, the margin wide for a loaded machine's wall clock.
+        self.assertLess(int(found.group(1)), int(CALL_BUDGET * 1000) + 750, found.group(0))
+        self.assertNotIn("out of memory", terminal.text())
+        self.assertLess(abs(self.level_after(process, capture) - plain), 1.0, "Kerf's own sound within a second")
+        self.quit(process)
+
     def testUnderAnXServerTheWindowStaysLiveAndAViewsEndlessCreationIsStoppedToo(self):
         editor_test.use_private_display(self)
         plain = self.plain_level()
