@@ -39,6 +39,8 @@ inline constexpr Vantor::WStringView kSignInEnded{L"Sign-in Ended", 13};
 void EndSignIn();
 /// Whether the server refused the sign-in and nobody has signed in since.
 bool HasSignInEnded();
+/// Forgets that the server refused a sign-in: someone signed in since. Main thread.
+void ForgetEndedSignIn();
 /// What a failed request tells the user: kSignInEnded once the server
 /// refused the sign-in, kNoConnection otherwise.
 Vantor::WStringView GetFailureText();

@@ -47,6 +47,8 @@ bool HasSignInEnded() {
   return gSignInEnded;
 }
 
+void ForgetEndedSignIn() { gSignInEnded = false; }
+
 Vantor::WStringView GetFailureText() { return HasSignInEnded() ? kSignInEnded : kNoConnection; }
 
 API::Endpoint::operator Vantor::CString() const { return tether::Detail::GetLoginURL(); }

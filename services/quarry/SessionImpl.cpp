@@ -5,6 +5,7 @@
 #include "framework/core/NullInstance.h"
 #include "framework/core/file/Library.h"
 #include "framework/system/DebugPrint.h"
+#include "services/quarry/Cloud.h"
 #include "services/quarry/Constants.h"
 #include "shell/tether/Account.h"
 #include "shell/tether/Library.h"
@@ -102,6 +103,8 @@ void SessionImpl::OnUpdatePrefs(unsigned int kind) {
   const std::uint32_t user = tether::GetUserID();
   if (user == mUserID) return;
   mUserID = user;
+  // However the token came, someone signed in since the server ended a sign-in.
+  if (user != 0) Cloud::ForgetEndedSignIn();
   // A synchronisation may open databases: walk a copy of the list.
   Vantor::Array<Vantor::Reference<Database>> open;
   for (const auto& entry : mDatabases) open.Append(entry.value);

@@ -154,17 +154,22 @@ TEST_P(NimbusPanePictureTest, TheLocalLibraryListsTheFolderUnderAStartBarAndADow
 
 // Signed out, the pane's grey, the Login button and one line above it: what
 // signing in gives, or that the server ended the sign-in. The sheet's own
-// line used to stay under the second, and neither could be read.
+// line used to stay under the second, and neither could be read. The test
+// of the second path, run in the first's process, used to find the first's
+// ended sign-in still remembered, and its signed-out picture was written so.
 TEST_P(NimbusPanePictureTest, SignedOutOneLineStandsAboveTheLoginButton) {
   const GLX::AnimationScope still;
+  std::vector<Picture> drawn;
   for (const bool ended : {false, true}) {
     SCOPED_TRACE(ended ? "the sign-in ended" : "signed out");
     tether::Detail::ForgetSignIn();
     if (ended) Quarry::Cloud::EndSignIn();
     ShowPane();
     ASSERT_EQ(mStore->GetDatabaseView().GetDatabase().GetTable().GetRecordCount(), 0u) << "the null database";
-    Compare(Draw(), ended ? "nimbus-pane-sign-in-ended" : "nimbus-pane-signed-out");
+    drawn.push_back(Draw());
+    Compare(drawn.back(), ended ? "nimbus-pane-sign-in-ended" : "nimbus-pane-signed-out");
   }
+  EXPECT_NE(drawn[0].bytes, drawn[1].bytes) << "the two lines are drawn alike";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, NimbusPanePictureTest, ::testing::Bool(),

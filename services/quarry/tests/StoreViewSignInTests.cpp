@@ -285,5 +285,29 @@ TEST_F(StoreViewSignInTest, ATokenTheServerEndedSaysTheSignInEndedAndOffersLogin
   Vantor::System::TickMainTimer();
 }
 
+// That the server ended a sign-in used to outlast the next sign-in until a
+// failure text was asked for while it lasted: the user's own Logout after
+// it said "Your sign-in has ended" again.
+TEST_F(StoreViewSignInTest, ASignInSinceTheServerEndedOneLeavesTheUsersLogoutSayingWhatSigningInGives) {
+  const auto signIn = [&] {
+    ASSERT_TRUE(SignInAs("admin@example.com", "secret09"));
+    mView->Update();
+    ASSERT_TRUE(FramesUntil([&] { return LoginButton() == nullptr && RepositoryText() == "Drums"; }))
+        << RepositoryText();
+  };
+  ASSERT_NO_FATAL_FAILURE(signIn());
+  Cloud::EndSignIn();
+  mView->Update();
+  ASSERT_TRUE(FramesUntil([&] { return LoginButton() != nullptr; }));
+  ASSERT_EQ(OverlayTexts(), std::vector<std::string>{"Your sign-in has ended"});
+
+  ASSERT_NO_FATAL_FAILURE(signIn());
+  tether::Logout();
+  mView->Update();
+  ASSERT_TRUE(FramesUntil([&] { return LoginButton() != nullptr; }));
+  EXPECT_EQ(OverlayTexts(), std::vector<std::string>{"Sign in to browse the library"});
+  Vantor::System::TickMainTimer();
+}
+
 }  // namespace
 }  // namespace Quarry::Testing
