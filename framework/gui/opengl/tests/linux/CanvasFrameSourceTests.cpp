@@ -54,10 +54,7 @@ class CanvasFrameSourceTest : public Testing::RendererTest, public ::testing::Wi
   void SetUp() override {
     Testing::RendererTest::SetUp();
     if (IsSkipped()) return;
-    Create({{kAntiAliasingOption, GetParam() ? 1u : 0u}, {kShadersOption, 1}});
-    ASSERT_NE(GetOpenGL(), nullptr);
-    Linux::OpenGL& renderer = GetRenderer();
-    renderer.BeginAccess();
+    Linux::OpenGL& renderer = StartDrawing(true, GetParam());
     mShared = Linux::OpenGL::GetCurrentBinding();
     mSurface = renderer.MakeSurface(0);
     ASSERT_NE(mSurface.drawable, 0u);
