@@ -37,7 +37,8 @@ OpenGL::Canvas::Canvas(OpenGL& renderer, View* view)
       mSurface(renderer.MakeSurface(view ? view->GetXWindow() : 0)),
       mParented(view && view->GetXWindow()),
       mContext(renderer.MakeContext()),
-      mSamples(renderer) {
+      mSamples(renderer),
+      mFrames(renderer, *this, {mSurface.drawable, mSurface.drawable, mContext}, mCopy, mSchedule) {
   if (mSurface.drawable) renderer.SetSwapInterval(mSurface.drawable);
   if (mSurface.window) renderer.GetConnection().AddHandler(mSurface.window, *this);
   // A host may have the window drawn before it is first sized, and what that frame draws into bitmaps stays:
@@ -49,8 +50,8 @@ OpenGL::Canvas::Canvas(OpenGL& renderer, View* view)
 }
 
 OpenGL::Canvas::~Canvas() {
-  if (View* view = GetView(); view && view->GetFrameSource() == this) view->SetFrameSource(nullptr);
-  ReleaseCopy();
+  if (View* view = GetView(); view && view->GetFrameSource() == &mFrames) view->SetFrameSource(nullptr);
+  mFrames.ReleaseCopy();
   // The framebuffer belongs to the canvas's context.
   if (mSamples.Holds()) {
     MakeCurrent();
@@ -121,35 +122,20 @@ void OpenGL::Canvas::Flush() {
   mSchedule.EndFrame();
   gl.glFlushRender();
   // Of several canvases in one view, the one that draws is the one to read.
-  if (View* view = GetView()) view->SetFrameSource(this);
+  if (View* view = GetView()) view->SetFrameSource(&mFrames);
   ++st_presents;
 }
 
 void OpenGL::Canvas::OnEvent(XEvent& event) {
-  if (event.type == Expose) mLost = true;
-}
-
-bool OpenGL::Canvas::TakeLostFrame() noexcept {
-  const bool lost = mLost;
-  mLost = false;
-  // A lost frame is drawn whole: into the copy, which then holds all of it.
-  mSchedule.NoteLostFrame(lost);
-  return lost;
-}
-
-void OpenGL::Canvas::SetCapturing(bool capturing) noexcept {
-  mSchedule.SetCapturing(capturing && (GetRenderer().flags & kFramebufferFlag) != 0);
-  // Drawn whole again: into the copy, or without the mark.
-  mLost = true;
-  if (!mSchedule.IsCapturing()) ReleaseCopy();
+  if (event.type == Expose) mFrames.MarkLost();
 }
 
 bool OpenGL::Canvas::BeginsCopyFrame() {
-  switch (mSchedule.BeginFrame(CopyFits())) {
+  switch (mSchedule.BeginFrame(mFrames.CopyFits())) {
     case Common::CaptureSchedule::kWindow:
       return false;
     case Common::CaptureSchedule::kWindowAskingWhole:
-      mLost = true;
+      mFrames.MarkLost();
       return false;
     case Common::CaptureSchedule::kCopy:
       return true;
@@ -161,23 +147,6 @@ bool OpenGL::Canvas::BeginsCopyFrame() {
   Debug::Detail::Print(log, Debug::kLogFailure, "OpenGL::Canvas: no framebuffer to capture the window from");
   mSchedule.CopyFailed();
   return false;
-}
-
-bool OpenGL::Canvas::CopyFits() const noexcept {
-  const int density = GetPixelDensity();
-  return mCopy.Holds() && mCopy.GetPixels() == Size<int>{GetSize().width * density, GetSize().height * density};
-}
-
-void OpenGL::Canvas::ReleaseCopy() noexcept {
-  mSchedule.Reset();
-  if (!mCopy.Holds()) return;
-  // The copy's framebuffers are this context's; its buffers are shared, so a
-  // canvas whose window has gone frees them in the renderer's context, and
-  // its framebuffers go with its own context.
-  const Binding current = OpenGL::GetCurrentBinding();
-  if (!mPlatform.MakeCurrent(mSurface.drawable, mContext)) mPlatform.OpenGL::BeginAccess();
-  mCopy.Release();
-  mPlatform.Restore(current);
 }
 
 Rect<int> OpenGL::Canvas::MarkRect() const noexcept {
@@ -192,24 +161,6 @@ ExportedBitmap OpenGL::Canvas::ExportBitmap() const {
   // The child holds the frame presented; drawing binds the multisampled framebuffer again.
   if (mSamples.Holds()) mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
   return Common::OpenGL::Canvas::ExportBitmap();
-}
-
-// A capture comes from the GUI clock, inside the graphics access that holds
-// the shared context current for the frame's other work.
-bool OpenGL::Canvas::ReadFrame(ExportedBitmap& bitmap) const {
-  const Binding current = OpenGL::GetCurrentBinding();
-  MakeCurrent();
-  bool read = false;
-  if (mSchedule.ReadsCopy(CopyFits())) {
-    mCopy.BindForReading();
-    read = ReadBuffer(bitmap, Common::GL::kColorAttachment0);
-    gl.glBindFramebuffer(Common::GL::kReadFramebuffer, 0);
-  } else {
-    if (mSamples.Holds()) mPlatform.BindFramebuffer(Common::GL::kFramebuffer, 0);
-    read = ReadFront(bitmap);
-  }
-  mPlatform.Restore(current);
-  return read;
 }
 
 }  // namespace Vantor::System::Linux

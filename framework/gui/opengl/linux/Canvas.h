@@ -3,6 +3,7 @@
 #include "framework/gui/opengl/Canvas.h"
 #include "framework/gui/opengl/CaptureSchedule.h"
 #include "framework/gui/opengl/FrameCopy.h"
+#include "framework/gui/opengl/linux/CanvasFrameSource.h"
 #include "framework/gui/opengl/linux/OpenGL.h"
 #include "framework/gui/opengl/linux/SampleBuffer.h"
 #include "framework/system/linux/View.h"
@@ -30,16 +31,15 @@ namespace Vantor::System::Linux {
 /// present, and llvmpipe's present of a partly drawn multisampled window left
 /// a column of the server's picture behind the GL's.
 ///
-/// The canvas that presented last in a view is the view's frame source: a
-/// capture of the window reads that frame back and puts back the context
-/// that was current. While the view is captured, frames are drawn off
-/// screen (FrameCopy), copied onto the window with a small red mark at the
-/// end of its header, and read from the copy: the window's own buffer has
-/// no pixels for what lies past the screen or under another window, and the
-/// mark is never captured. CaptureSchedule says which frames go into the
-/// copy and when it can be read; without framebuffer objects, a capture
-/// reads GL's front buffer. Main thread.
-class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::Handler, private View::FrameSource {
+/// The canvas that presented last in a view gives the view its frame source
+/// (CanvasFrameSource), which a capture of the window reads. While the view
+/// is captured, frames are drawn off screen (FrameCopy), copied onto the
+/// window with a small red mark at the end of its header, and read from the
+/// copy: the window's own buffer has no pixels for what lies past the screen
+/// or under another window, and the mark is never captured. CaptureSchedule
+/// says which frames go into the copy and when it can be read; without
+/// framebuffer objects, a capture reads GL's front buffer. Main thread.
+class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::Handler {
  public:
   /// Leaves the renderer's shared context current.
   Canvas(OpenGL& renderer, View* view);
@@ -61,7 +61,7 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
   void Flush() override;
   /// Makes the context current, then reads the frame last presented.
   ExportedBitmap ExportBitmap() const override;
-  bool TakeLostFrame() noexcept override;
+  bool TakeLostFrame() noexcept override { return mFrames.TakeLostFrame(); }
   bool KeepsFrame() const noexcept override { return true; }
 
   /// Frames presented by all window canvases of the process.
@@ -72,13 +72,8 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
 
  private:
   void OnEvent(_XEvent& event) override;
-  bool ReadFrame(ExportedBitmap& bitmap) const override;
-  void SetCapturing(bool capturing) noexcept override;
   /// Whether this frame draws into the copy, made or resized for it.
   bool BeginsCopyFrame();
-  /// Whether the copy is of the canvas's pixel size.
-  bool CopyFits() const noexcept;
-  void ReleaseCopy() noexcept;
   /// Where the capture's mark goes, in pixels from the top-left corner.
   Rect<int> MarkRect() const noexcept;
   /// The view of the platform window the canvas draws into, while it exists.
@@ -97,10 +92,10 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
   /// With anti-aliasing, what frames are drawn into; else drawing goes to
   /// the child directly.
   SampleBuffer mSamples;
-  bool mLost = false;
   Common::FrameCopy mCopy;
   /// Which frames draw into mCopy while the view is captured.
   Common::CaptureSchedule mSchedule;
+  CanvasFrameSource mFrames;
   static inline unsigned long st_presents = 0;
 };
 

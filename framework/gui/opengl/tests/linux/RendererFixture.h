@@ -53,9 +53,9 @@ class RendererTest : public Linux::WindowTest {
     return Create(configuration);
   }
 
-  /// A renderer of the drawing path without anti-aliasing, with its GL context current.
-  Linux::OpenGL& StartDrawing(bool shaders) {
-    Create({{kAntiAliasingOption, 0}, {kShadersOption, shaders ? 1u : 0u}});
+  /// A renderer of the drawing path, without anti-aliasing unless asked, with its GL context current.
+  Linux::OpenGL& StartDrawing(bool shaders, bool antiAliased = false) {
+    Create({{kAntiAliasingOption, antiAliased ? 1u : 0u}, {kShadersOption, shaders ? 1u : 0u}});
     Linux::OpenGL* renderer = GetOpenGL();
     EXPECT_NE(renderer, nullptr);
     EXPECT_EQ(renderer->flags & OpenGL::kShaderFlag, shaders ? OpenGL::kShaderFlag : 0);
