@@ -402,11 +402,16 @@ class Paths(Failure):
                 printed = terminal.wait_for(r"kerf: program.txt: (inside|outside|)")
                 self.assertIsNotNone(printed, terminal.text())
                 self.assertEqual(printed.group(1), "inside" if reached else "", "the file")
+                refused = r"kerf: program.txt: path outside the script's folder: (.*)"
                 if reached:
                     self.window(process, "Path", None, 0)
+                else:
+                    # The view is refused as the window makes it, which a loaded machine opens late.
+                    for name in names.values():
+                        said = re.escape(f"kerf: program.txt: path outside the script's folder: {name}")
+                        self.assertIsNotNone(terminal.wait_for(said), terminal.text())
                 self.wait_for_capture(process, capture, RATE // 2)
                 self.quit(process)
-                refused = r"kerf: program.txt: path outside the script's folder: (.*)"
                 given = sorted(re.fullmatch(refused, line).group(1) for line in terminal.lines
                                if re.fullmatch(refused, line))
                 self.assertEqual(given, [] if reached else sorted(names.values()), terminal.text())
