@@ -56,6 +56,10 @@ double ThreadMilliseconds() {
 }
 
 TEST(BuiltInBudget, EveryCallIsStoppedWithinItsBudgetAndTheMargin) {
+#if defined(__SANITIZE_THREAD__)
+  // A piece is costed at the copying rate of a build users run; ThreadSanitizer copies several times slower.
+  GTEST_SKIP() << "one thread runs the calls: nothing to race; the margin is a user's build's";
+#endif
   ScriptHarness harness;
   const double budget = kMainThreadBudgets.call;
   for (const Growing& growing : kGrowing) {
