@@ -117,6 +117,8 @@ void Reveal(ViewPort& viewPort, bool axis, float start, float length, float marg
 }
 
 void RevealAll(ViewPort& viewPort) {
+  // A zoom still running would take the view back to its end afterwards.
+  for (const bool axis : {false, true}) Stop(viewPort, AnimationKey(axis));
   ViewPort::View& view = viewPort.GetView();
   view.SetViewRange(view.GetMaxRange());
 }

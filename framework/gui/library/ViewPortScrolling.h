@@ -17,7 +17,8 @@ void Zoom(ViewPort& viewPort, bool axis, float duration, float offset, float ran
 /// than the view range, else scrolled to it with margin pixels to spare.
 void Reveal(ViewPort& viewPort, bool axis, float start, float length, float margin);
 
-/// The view range becomes the max range: all the content shows.
+/// The view range becomes the max range at once, ending a zoom on its way:
+/// all the content shows.
 void RevealAll(ViewPort& viewPort);
 /// While on, every change of the content's size shows all of it again.
 void EnableAutoRevealAll(ViewPort& viewPort, bool enable);

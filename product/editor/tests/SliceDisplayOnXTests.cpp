@@ -1,3 +1,4 @@
+#include "framework/gui/library/Animation.h"
 #include "framework/gui/library/EnterExit.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/ViewPortView.h"
@@ -346,6 +347,19 @@ TEST_F(SliceDisplayOnX, UpZoomsToTheFocusedSliceAndDownShowsTheWholeLoop) {
   EXPECT_GT(View().GetViewRange().width, range + 1.0) << "still zooming";
   EXPECT_TRUE(ViewReaches(offset, range)) << View().GetOffset().x << ", " << View().GetViewRange().width;
   Press("Down");
+  EXPECT_TRUE(ViewReaches(0.0, whole)) << View().GetOffset().x << ", " << View().GetViewRange().width;
+}
+
+// Down pressed while Up still zooms in once lost to the zoom's end.
+TEST_F(SliceDisplayOnX, DownWhileUpStillZoomsShowsTheWholeLoop) {
+  const Engine::Slice& slice = page->GetEngine().GetSlices().slices[1].value;
+  page->GetSelection().SetFocus(Slice(1));
+  InSlice(2);
+  const double whole = View().GetViewRange().width;
+  Press("Up");
+  ASSERT_GT(View().GetViewRange().width, ZoomedTo(slice.start, slice.length).second + 1.0) << "still zooming";
+  Press("Down");
+  ASSERT_TRUE(TickUntil([] { return GLX::Animation::GetNumActive() == 0; })) << "every animation ends";
   EXPECT_TRUE(ViewReaches(0.0, whole)) << View().GetOffset().x << ", " << View().GetViewRange().width;
 }
 

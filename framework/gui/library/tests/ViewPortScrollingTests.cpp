@@ -1,4 +1,5 @@
 #include "framework/gui/library/AutoScroll.h"
+#include "framework/gui/library/GlobalPlayer.h"
 #include "framework/gui/library/ViewPortScrolling.h"
 #include "framework/gui/tree/Window.h"
 #include "framework/gui/library/tests/ViewPortFixture.h"
@@ -281,6 +282,22 @@ TEST_F(ZoomTest, RevealZoomsOutToASpanLongerThanTheView) {
   zoom.Process(1);
   EXPECT_EQ(port->GetView().GetViewRange().width, 500);
   EXPECT_EQ(port->GetView().GetOffset().x, 400);
+}
+
+// A zoom out pressed while a zoom in ran was undone by the zoom's own end.
+TEST_F(ZoomTest, RevealAllEndsAZoomOnItsWay) {
+  Reference<ViewPort> port = MakePort(true, {1000, 1000}, {300, 200});
+  port->EnableViewBars(false, false);
+  Layout(*port);
+  RevealAll(*port);
+  Zoom(*port, false, 0.5f, 100, 200, 0);
+  Detail::GetPlayer().Tick(0.25f);
+  ASSERT_LT(port->GetView().GetViewRange().width, 1000) << "zooming";
+  RevealAll(*port);
+  EXPECT_EQ(port->GetView().GetViewRange().width, 1000);
+  Detail::GetPlayer().Tick(0.5f);
+  EXPECT_EQ(port->GetView().GetViewRange().width, 1000) << "the zoom came back";
+  EXPECT_EQ(port->GetView().GetOffset().x, 0);
 }
 
 }  // namespace
