@@ -123,9 +123,7 @@ void ScreenRecorderImpl::LoadCursorImages() {
   }
 }
 
-double ScreenRecorderImpl::SecondsSinceStart() const noexcept {
-  return (Vantor::System::GetHighResTime() - startTime) * 0.001;
-}
+double ScreenRecorderImpl::SecondsSinceStart(double now) const noexcept { return (now - startTime) * 0.001; }
 
 unsigned int ScreenRecorderImpl::ConversionTaskCount(unsigned int processors) noexcept {
   return std::max(processors, 3u) - 2u;
@@ -172,7 +170,7 @@ void ScreenRecorderImpl::Start(Vantor::GLX::Core::Window& target, Vantor::Flags<
 void ScreenRecorderImpl::Stop(bool abort) {
   if (GetStage() != kRecording) return;
   // The last picture lasts until the press that stopped the recording: the video ends there.
-  stopTime = (Vantor::System::GetInputTime() - startTime) * 0.001;
+  stopTime = SecondsSinceStart(Vantor::System::GetInputTime());
   SetCapturing(false);
   stage.store(kConverting, std::memory_order_release);
   frameQueue.Wake();
@@ -271,7 +269,7 @@ void ScreenRecorderImpl::AddFrame(float) {
   const double begin = Vantor::Debug::Detail::GetHighResTime();
   Vantor::GLX::Core::Window& target = *window;
   const Vantor::GLX::Point mouse = target.GetMousePosition();
-  const double time = SecondsSinceStart();
+  const double time = SecondsSinceStart(Vantor::System::GetHighResTime());
   target.GetPlatformWindow().ExportBitmap(*captureBitmap);
   StageCapture(time, mouse);
   frameQueue.Put(stagingFrame);

@@ -78,7 +78,8 @@ class ScreenRecorderImpl final : public ScreenRecorder {
   void StartTask(Body body, unsigned int index);
   void SetStep(Step step);
   void MakeWorkFolder();
-  double SecondsSinceStart() const noexcept;
+  /// Seconds from the start to now, a time in milliseconds of the high-resolution clock.
+  double SecondsSinceStart(double now) const noexcept;
   /// Tells the window's platform window when its capture begins and ends.
   void SetCapturing(bool on);
   /// The capture into the staging frame, at time with the mouse at mouse.
