@@ -117,7 +117,7 @@ void ChargeWork(std::uint64_t bytes) {
 
 void ContextImpl::ChargeWork(std::uint64_t bytes) {
   mWork += bytes;
-  if (mWork < kWorkPerCheck && bytes < kWorkPerCheck) return;
+  if (mWork < kWorkPerCheck) return;
   mWork = 0;
   const double spent = System::GetHighResTime() - mRunStart;
   // Unlike a poll's, this check needs no count before it stops: the run is

@@ -14,6 +14,7 @@
 #include "framework/script/binder/DynamicArray.h"
 #include "framework/script/binder/Map.h"
 #include "framework/script/binder/ObjectOf.h"
+#include "framework/system/DebugPrint.h"
 #include "framework/system/PrintGate.h"
 #include "framework/system/primitives/DebugHooks.h"
 
@@ -174,6 +175,8 @@ void PrintLine(Context& context, CStringView value) {
   if (!paths.Empty()) line.Append(ToCString(File::SplitFilename(paths[0].GetView()).Get<1>()).GetView());
   line.Append(CStringView(kSquareBracketClose));
   line.Append(value);
+  // The audio thread takes no lock and writes to no terminal: a processor's lines go to the log alone.
+  if (context.IsRealTime()) return Debug::Detail::Print(log_client, Debug::kLogTrace, line.GetView());
   Debug::GetScriptPrintGate().Take(log_client, line.GetView());
 }
 
