@@ -9,6 +9,8 @@
 #include "framework/core/Dynamic.h"
 #include "framework/core/ObjectOf.h"
 #include "framework/core/Tuple.h"
+#include "framework/gui/library/CStyle.h"
+#include "framework/gui/library/LayoutData.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/ObjectHelpers.h"
@@ -19,6 +21,8 @@
 #include "instrument/ui/ModulationDrag.h"
 #include "instrument/ui/ModulationEdits.h"
 #include "instrument/ui/ModulationMenus.h"
+
+#include <algorithm>
 
 namespace Sampler {
 
@@ -49,6 +53,18 @@ constexpr float kEdgeSlack = 0.5f;
 constexpr std::uint8_t kWholeRowsFrames = 2;
 
 Style& NullStyle() { return *Vantor::Detail::NullInstance<Style>::instance; }
+
+const Vantor::GLX::Detail::CStyle::Block& StyleOf(const Vantor::GLX::Core::Object& object) {
+  return static_cast<const Vantor::GLX::Detail::LayoutData&>(object.GetLayoutData()).cstyle->GetBlock();
+}
+
+float Along(const Vantor::GLX::Point& point, bool alongY) noexcept { return alongY ? point.y : point.x; }
+float Length(const Vantor::GLX::Size& size, bool alongY) noexcept { return alongY ? size.height : size.width; }
+
+/// Whether [start, end) and [from, to) share more than rounding gives.
+bool Overlap(float start, float end, float from, float to) noexcept {
+  return from < end - kEdgeSlack && start + kEdgeSlack < to;
+}
 
 void PlaceInline(Object& object) {
   object.SetAlignment(Vantor::GLX::kPositioningInline, Vantor::GLX::kOrientationNear, Vantor::GLX::kOrientationFit);
@@ -88,6 +104,9 @@ MatrixView::MatrixView(Selection& selection)
       mAddHolder(new (Vantor::Heap{}) Object()),
       mAddPopup(new (Vantor::Heap{}) Vantor::GLX::Popup()) {
   for (Vantor::Reference<Style>& style : mStyles) style = &NullStyle();
+  // Out of the rows' flow: OnClock keeps it in sight.
+  mAddHolder->SetAlignment(Vantor::GLX::kPositioningAbsolute, Vantor::GLX::kOrientationFit,
+                           Vantor::GLX::kOrientationFit);
   mAddPopup->SetAlignment(Vantor::GLX::kPositioningInline, Vantor::GLX::kOrientationNear,
                           Vantor::GLX::kOrientationFit);
   mAddPopup->SetParent(*mAddHolder);
@@ -152,7 +171,6 @@ void MatrixView::Rebuild() {
       row->SetParent(list);
     }
   }
-  PlaceInline(*mAddHolder);
   mAddHolder->SetParent(list);
   ShowWholeRowsSoon();
   if (!mRevealPending) return;
@@ -168,19 +186,36 @@ void MatrixView::ShowWholeRowsSoon() {
 void MatrixView::OnClock(float) {
   if (mWholeRowsDue == 0 || --mWholeRowsDue == 0) EnableOnClock(false);
   const bool alongY = FlowsAlongY(GetList());
-  const auto along = [alongY](const Vantor::GLX::Point& point) { return alongY ? point.y : point.x; };
-  const auto length = [alongY](const Vantor::GLX::Size& size) { return alongY ? size.height : size.width; };
   const View& view = GetView();
   // In the body's coordinates, where the bar lies.
-  const float offset = along(view.GetOffset()), shown = length(view.GetViewRange());
+  const float offset = Along(view.GetOffset(), alongY), shown = Length(view.GetViewRange(), alongY);
+  const float addStart = PlaceAddHolder(alongY) - offset, addEnd = addStart + Length(mAddHolder->GetSize(), alongY);
   for (Vantor::GLX::Core::Object* row = GetList().GetFirst(); row; row = row->GetNext()) {
-    const float start = along(row->GetPosition()) - offset, end = start + length(row->GetSize());
-    const bool whole = start > -kEdgeSlack && end < shown + kEdgeSlack && !UnderBar(alongY, start, end);
+    const float start = Along(row->GetPosition(), alongY) - offset, end = start + Length(row->GetSize(), alongY);
+    const bool underAdd = row != mAddHolder.Get() && Overlap(start, end, addStart, addEnd);
+    const bool whole = start > -kEdgeSlack && end < shown + kEdgeSlack && !underAdd && !UnderBar(alongY, start, end);
     auto& object = static_cast<Object&>(*row);
     Vantor::GLX::SetOpacity(object, kCutKey, whole ? 1.0f : 0.0f, Vantor::GLX::Detail::CStyle::kRenderFalse);
     // Taken as a row takes it, or passed through with everything in it.
     object.EnableMouse(whole, !whole);
   }
+}
+
+float MatrixView::PlaceAddHolder(bool alongY) {
+  View& view = GetView();
+  const Vantor::GLX::Margin& padding = StyleOf(GetList()).padding;
+  float rowsEnd = alongY ? padding.top : padding.left;
+  for (const Vantor::GLX::Core::Object* row = GetList().GetFirst(); row; row = row->GetNext()) {
+    if (row == mAddHolder.Get()) continue;
+    const Vantor::GLX::Margin& margin = StyleOf(*row).margin;
+    rowsEnd = std::max(rowsEnd, Along(row->GetPosition(), alongY) + Length(row->GetSize(), alongY) +
+                                    (alongY ? margin.bottom : margin.right));
+  }
+  const float room = std::max(alongY ? padding.bottom : padding.right, Length(mAddHolder->GetSize(), alongY));
+  const float shownEnd = Along(view.GetOffset(), alongY) + Length(view.GetViewRange(), alongY);
+  const float start = std::min(rowsEnd, shownEnd - room), across = alongY ? padding.left : padding.top;
+  mAddHolder->SetPosition(alongY ? Vantor::GLX::Point{across, start} : Vantor::GLX::Point{start, across});
+  return start;
 }
 
 bool MatrixView::UnderBar(bool alongY, float start, float end) const {
@@ -189,7 +224,7 @@ bool MatrixView::UnderBar(bool alongY, float start, float end) const {
   for (const Vantor::GLX::Core::Object* part = bar.GetFirst(); part; part = part->GetNext()) {
     const float from = alongY ? bar.GetPosition().y + part->GetPosition().y : bar.GetPosition().x + part->GetPosition().x;
     const float to = from + (alongY ? part->GetSize().height : part->GetSize().width);
-    if (to - from > kEdgeSlack && from < end - kEdgeSlack && start + kEdgeSlack < to) return true;
+    if (to - from > kEdgeSlack && Overlap(start, end, from, to)) return true;
   }
   return false;
 }

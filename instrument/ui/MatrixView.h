@@ -21,7 +21,9 @@ namespace Sampler {
 
 /// The modulation matrix of the focused group as a scrolling list: a row
 /// per connection (MatrixView::Connection) and a last row whose popup adds
-/// a modulator. Every row edit reaches the same connection of each selected
+/// a modulator. The add row stays in sight: after the rows, or at the end
+/// of what the view shows while they go on past it, in the room the list's
+/// far padding keeps; a row it would cover is not shown. Every row edit reaches the same connection of each selected
 /// group with the same source and destination. A vertical list (its flow
 /// along y) gives each row an enable and a remove button; a horizontal one
 /// moves both into the row's menus. A modulation source dropped on the view
@@ -87,6 +89,9 @@ class MatrixView : public Vantor::GLX::ScrollerType<Vantor::GLX::List> {
   void Rebuild();
   /// The next two clocks show the whole rows alone.
   void ShowWholeRowsSoon();
+  /// Puts the add row where the rows end, or at the end of what the view
+  /// shows while the rows go on past it; returns its start along the flow.
+  float PlaceAddHolder(bool alongY);
   /// Whether the bar of the list's axis covers [start, end) of the view
   /// port's body with one of its shown parts, as a page arrow does.
   bool UnderBar(bool alongY, float start, float end) const;

@@ -222,6 +222,11 @@ class DrawnWholeTest : public MainViewTest {
     while (focus.GetMatrix().GetNumConnection() < count) Sampler::AddModulator(selection, Sampler::kSrcVelocity, {});
     Settle();
   }
+  /// Whether the footer's "ADD MODULATOR" shows.
+  static bool AddShown(Plexa::MainViewImpl& view) {
+    const GLX::Popup& add = PageOf(view).GetMatrixView().GetAddPopup();
+    return IsShown(add) && IsShown(static_cast<const GLX::Object&>(add.GetParent()));
+  }
   /// The modulator rows shown whole.
   static unsigned int ShownRows(Plexa::MainViewImpl& view) {
     unsigned int shown = 0;
@@ -270,7 +275,9 @@ TEST_F(DrawnWholeTest, WithOneTwoAndTheMostModulatorsEveryRowIsWholeInsideTheWin
   std::vector<std::string> faults;
   for (const unsigned int count : {1u, 2u, kMostModulators}) {
     HoldModulators(view, count);
-    EXPECT_GE(ShownRows(view), std::min(count, 2u)) << count << " modulators";
+    // This window's footer holds one row beside "ADD MODULATOR" and the page arrow.
+    EXPECT_GE(ShownRows(view), 1u) << count << " modulators";
+    EXPECT_TRUE(AddShown(view)) << count << " modulators";
     Note(window, std::to_string(count) + " modulators", faults);
   }
   // The last page of them.
@@ -278,20 +285,23 @@ TEST_F(DrawnWholeTest, WithOneTwoAndTheMostModulatorsEveryRowIsWholeInsideTheWin
   rows.SetOffset({rows.GetMaxRange().width, 0});
   Settle();
   EXPECT_GE(ShownRows(view), 1u) << "the last page";
+  EXPECT_TRUE(AddShown(view)) << "the last page";
   Note(window, "the last page", faults);
   EXPECT_EQ(faults, std::vector<std::string>());
 }
 
-// Only the first page and the last were looked at: a page between them may cut a row or show none.
-TEST_F(DrawnWholeTest, OnEveryPageOfThreeAndOfTheMostModulatorsTheRowsShownAreWhole) {
+// Only the first page and the last were looked at: a page between them may cut a row or show none. With three
+// or more modulators "ADD MODULATOR" showed on the last page alone, a blank where it stood on the others.
+TEST_F(DrawnWholeTest, OnEveryPageOfThreeAndOfTheMostModulatorsTheRowsShownAreWholeBesideTheAddPopup) {
   Plexa::MainViewImpl& view = OpenAt(ORV::kDefaultStyleSheetScale);
   GLX::Window& window = static_cast<GLX::Window&>(view.GetWindow());
   GLX::ViewPort::View& rows = PageOf(view).GetMatrixView().GetView();
   std::vector<std::string> faults;
   for (const unsigned int count : {3u, kMostModulators}) {
     HoldModulators(view, count);
-    const float page = rows.GetViewRange().width;
-    const float last = rows.GetMaxRange().width - page;
+    // A page arrow moves the rows by one of them.
+    const float page = PageOf(view).GetMatrixView().GetList().GetLast()->GetSize().width;
+    const float last = rows.GetMaxRange().width - rows.GetViewRange().width;
     ASSERT_GT(page, 0.0f);
     unsigned int pages = 0;
     for (float at = 0.0f;; at = std::min(at + page, last)) {
@@ -299,11 +309,11 @@ TEST_F(DrawnWholeTest, OnEveryPageOfThreeAndOfTheMostModulatorsTheRowsShownAreWh
       Settle();
       const std::string shown = std::to_string(count) + " modulators, page " + std::to_string(++pages);
       EXPECT_GE(ShownRows(view), 1u) << shown;
+      EXPECT_TRUE(AddShown(view)) << shown;
       Note(window, shown, faults);
       if (at >= last) break;
     }
-    // A page holds two whole rows and part of a third.
-    EXPECT_GE(pages * 3, count) << "every page of " << count << " modulators";
+    EXPECT_GE(pages + 1, count) << "every page of " << count << " modulators";
   }
   EXPECT_EQ(faults, std::vector<std::string>());
 }

@@ -3,8 +3,9 @@
 references in data/screens-*.png (KERF_UPDATE_REFERENCES=1 writes them instead): the Assignment Manager pane,
 the footer with one, two and three modulators and its next page, the envelope and LFO tabs with their knobs named,
 the chosen effect slot and the sends, the slice-mode and split-count menus with their choice marked, Setup's Size
-popup and its menu, both batch-import dialogs, the player view signed out and the way back from it, MIDI learn
-with a controller on the application's MIDI input, and Ctrl+W's window sizes. The build passes what editor_test.py takes.
+popup and its menu, both batch-import dialogs, the player view signed out and the way back from it, the QuickStart
+guide's exit button over the footer, MIDI learn with a controller on the application's MIDI input, and Ctrl+W's
+window sizes. The build passes what editor_test.py takes.
 
     screens_test.py Screens.testTheAssignmentManagerPaneIsARowAListAndARow
 """
@@ -38,6 +39,9 @@ MAIN_MENU, BATCH_IMPORT, REX, RMX = (241, 15), (218, 175), (336, 175), (336, 197
 CANCEL = (371, 529)
 # The header's player button; in the player view its "Back to Editor" lies over the same place.
 PLAYER_BUTTON = (966, 16)
+# The main menu's "QuickStart Guide"; the guide's "Exit QuickStart Guide" at the view's foot, over the footer.
+QUICKSTART = (228, 235)
+EXIT_GUIDE, EXIT_BOX = (492, 684), (slice(670, 699), slice(420, 565))
 
 
 class ScreensTest(editor.EditorTest):
@@ -115,6 +119,17 @@ class Screens(ScreensTest):
             shot = self.clicked(entry, shot)
             self.assertLooksLike(shot, name)
             self.assertAgrees(self.clicked(CANCEL, shot), started, f"{name}-cancelled")
+        self.quit()
+
+    def testTheQuickStartGuidesExitIsAButtonOfItsOwnOverTheFooter(self):
+        # Its text stood over the first modulator's knob, the knob's arc through its letters.
+        before = self.addVelocity(ADD_POPUPS[0], self.loaded())
+        guide = self.clicked(QUICKSTART, self.clicked(MAIN_MENU, before))
+        self.assertLooksLike(guide, "quickstart")
+        box = guide[EXIT_BOX]
+        # The knob's colour, dimmed by the guide, would be green and red well over blue.
+        self.assertEqual(int(((box[..., 1] - box[..., 2]) > 60).sum()), 0, "the knob shows through the button")
+        self.assertAgrees(self.clicked(EXIT_GUIDE, guide), before, "quickstart-ended")
         self.quit()
 
     def testThePlayerViewSignedOutSaysWhatToDoAndLeadsBack(self):
