@@ -66,6 +66,19 @@ bool Overlap(float start, float end, float from, float to) noexcept {
   return from < end - kEdgeSlack && start + kEdgeSlack < to;
 }
 
+/// Where the rows of list, all its children but holder, end along the flow, their far margins taken.
+float RowsEnd(const Vantor::GLX::List& list, const Object& holder, bool alongY) {
+  const Vantor::GLX::Margin& padding = StyleOf(list).padding;
+  float end = alongY ? padding.top : padding.left;
+  for (const Vantor::GLX::Core::Object* row = list.GetFirst(); row; row = row->GetNext()) {
+    if (row == &holder) continue;
+    const Vantor::GLX::Margin& margin = StyleOf(*row).margin;
+    end = std::max(end, Along(row->GetPosition(), alongY) + Length(row->GetSize(), alongY) +
+                            (alongY ? margin.bottom : margin.right));
+  }
+  return end;
+}
+
 void PlaceInline(Object& object) {
   object.SetAlignment(Vantor::GLX::kPositioningInline, Vantor::GLX::kOrientationNear, Vantor::GLX::kOrientationFit);
 }
@@ -204,13 +217,7 @@ void MatrixView::OnClock(float) {
 float MatrixView::PlaceAddHolder(bool alongY) {
   View& view = GetView();
   const Vantor::GLX::Margin& padding = StyleOf(GetList()).padding;
-  float rowsEnd = alongY ? padding.top : padding.left;
-  for (const Vantor::GLX::Core::Object* row = GetList().GetFirst(); row; row = row->GetNext()) {
-    if (row == mAddHolder.Get()) continue;
-    const Vantor::GLX::Margin& margin = StyleOf(*row).margin;
-    rowsEnd = std::max(rowsEnd, Along(row->GetPosition(), alongY) + Length(row->GetSize(), alongY) +
-                                    (alongY ? margin.bottom : margin.right));
-  }
+  const float rowsEnd = RowsEnd(GetList(), *mAddHolder, alongY);
   const float room = std::max(alongY ? padding.bottom : padding.right, Length(mAddHolder->GetSize(), alongY));
   const float shownEnd = Along(view.GetOffset(), alongY) + Length(view.GetViewRange(), alongY);
   const float start = std::min(rowsEnd, shownEnd - room), across = alongY ? padding.left : padding.top;

@@ -66,8 +66,9 @@ class MatrixView : public Vantor::GLX::ScrollerType<Vantor::GLX::List> {
   void OnUpdate() override;
   bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override;
   void OnSetStyle(const Vantor::GLX::Style& style) override;
-  /// Shows the whole rows alone, once the view or the rows changed: at the
-  /// next clock the rows stand where the last frame laid them out.
+  /// Shows the whole rows alone and the add row in sight, once the view or
+  /// the rows changed: at the next clock the rows stand where the last
+  /// frame laid them out.
   void OnClock(float seconds) override;
   /// Whether a dragged source belongs to the selection's engine.
   bool IsOwnSource(const Plexa::Control::DragSource& source) const;
