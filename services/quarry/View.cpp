@@ -77,6 +77,8 @@ class ViewImpl final : public View {
     for (auto& request : mOpening) request.value->OnAbort();
     if (mDatabaseView.Get()) mDatabaseView->Detach();
     ORV::DiscardOverlay(*this, GLX::kOverlayID);
+    // Left open on the window's foreground, the menu would offer this view's repositories.
+    mHeader->GetRepositoryPopup().GetBehaviour().Close();
     mHeader->Detach();
     Clear();
   }
@@ -297,7 +299,10 @@ class ViewImpl final : public View {
                        },
                        [this, domain] { OnRepositoriesFailed(domain); }));
     }
-    GLX::SetOnMenuSelect(menu, [this](Object& item, unsigned int) {
+    // Held weakly: a menu kept past the view reaches nothing.
+    const Vantor::Detail::WeakReference<GLX::Core::Object> view(this);
+    GLX::SetOnMenuSelect(menu, [this, view](Object& item, unsigned int) {
+      if (GLX::Core::IsNull(*view)) return;
       const std::uint64_t key = Vantor::Data::Detail::Setter<std::uint64_t>::Get(item, kEntryRepository, 0);
       const Repository repository{Vantor::Key32(static_cast<unsigned int>(key)),
                                   Vantor::Key32(static_cast<unsigned int>(key >> 32))};

@@ -16,6 +16,7 @@
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/widgets/Menu.h"
+#include "framework/gui/widgets/Window.h"
 #include "services/quarry/tests/DatabaseViewTesting.h"
 
 #include <algorithm>
@@ -300,6 +301,45 @@ TEST_F(ViewTest, TheRepositoryMenuWaitsForTheServerAndAFailingServerSaysNoConnec
   entries = EntriesOf(*menu);
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries.front(), "No Connection");
+}
+
+// The repository menu opens on the window's foreground, apart from the view. A view taken from its
+// pane and let go while its menu was open left the menu on screen, and a choice on it opened the
+// repository on the freed view.
+TEST_F(ViewTest, TheRepositoryMenuClosesWithItsViewAndAChoiceOnItReachesNothing) {
+  namespace GLX = Vantor::GLX;
+  using Vantor::Data::Detail::Setter;
+  session->RegisterNamespace(
+      Vantor::CStringView("local", 5),
+      [](Vantor::CStringView, AccessLevel, const RepositoriesCallback& answer, const FailureCallback&) -> Request& {
+        const Repository repositories[] = {MakeRepository(4, {{"name", "Mine"}})};
+        answer({repositories, 1});
+        return *Vantor::Detail::NullInstance<Request>::instance;
+      },
+      [](Session&, Vantor::Key32 domain, Vantor::Key32 cls) {
+        return new (Vantor::Heap{}) Testing::WaitingDatabase(domain, cls);
+      });
+  const Vantor::Reference<GLX::Window> window(new (Vantor::Heap{}) GLX::Window());
+  const Vantor::Reference<Object> pane(new (Vantor::Heap{}) Object());
+  window->SetContent(*pane);
+  mView->SetParent(*pane);
+  GLX::Popup& popup = HeaderOf(*mView).GetRepositoryPopup();
+  popup.GetBehaviour().Open();
+  Object* opened = Setter<Object>::Get(popup, GLX::Property::kMenu);
+  ASSERT_TRUE(opened && opened->IsA<GLX::Menu>()) << "the popup opens its menu";
+  const Vantor::Reference<GLX::Menu> menu(static_cast<GLX::Menu*>(opened));
+  ASSERT_EQ(EntriesOf(*menu).back(), "Mine");
+  const Vantor::Reference<Object> mine(static_cast<Object*>(menu->GetContent().GetFirst()));
+
+  const Vantor::Detail::WeakReference<GLX::Core::Object> view(mView.Get());
+  mView->Detach();
+  mView = nullptr;
+  ASSERT_TRUE(GLX::Core::IsNull(*view)) << "the view went";
+  EXPECT_FALSE(menu->IsOpen()) << "its menu closed with it";
+  // The choice a click on the entry sends: under the sanitizers a call into the freed view fails the test.
+  Vantor::Data::Dynamic choice;
+  Setter<Object>::Set(choice, GLX::Property::kItem, *mine);
+  GLX::Event::Emit(*menu, GLX::MsgID::kMenuSelect, std::move(choice));
 }
 
 TEST_F(ViewTest, SignedOutItShowsTheNullDatabaseUnderALoginButtonAndNoRepository) {
