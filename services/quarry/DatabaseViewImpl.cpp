@@ -82,11 +82,11 @@ DatabaseViewImpl::DatabaseViewImpl(Database& database)
       mProgressStyle(&NullStyle()),
       mHeader(*new (Vantor::Heap{}) Header()),
       mPanelKeys{Vantor::Key32(), Vantor::Key32()},
+      mOptionsOpener(GLX::CreatePopupBehaviour(mOptions)),
       mResults(*new (Vantor::Heap{}) ResultsPane(*this)),
       mPanel(&NullObject()) {
   Vantor::GLX::Detail::EnableFocusCycle(*this);
   mHeader->EnableAutoFit(false, true, true);
-  GLX::CreatePopupBehaviour(mOptions);
   mContent.SetAxis(true, false, false, false);
   mInfoBar.SetAxis(true, false, false, false);
   mInfoBar.EnableClip(true);
@@ -99,6 +99,8 @@ DatabaseViewImpl::DatabaseViewImpl(Database& database)
 }
 
 DatabaseViewImpl::~DatabaseViewImpl() {
+  // Left open on the window's foreground, the menu would offer this view's commands.
+  mOptionsOpener.Close();
   mPanel->Detach();
   mPanel = &NullObject();
   EmptyClientAreas();
@@ -552,18 +554,17 @@ void DatabaseViewImpl::PopulateMenu(DatabaseViewImpl& view, GLX::Menu& menu, Van
   };
   entry(L"Synchronise", [database] { database->Synchronise(); });
   menu.AddSeparator();
-  Query* query = &view.GetQuery();
-  entry(L"Rebuild", [database, query] {
-    query->Reset();
-    database->Rebuild();
-  });
+  entry(L"Rebuild", WhileAlive(view, [](DatabaseViewImpl& shown) {
+          shown.GetQuery().Reset();
+          shown.GetDatabase().Rebuild();
+        }));
   const bool admin = database->CheckAccess(AccessLevel::kManage) &&
                      (Vantor::System::GetModifierKeys() & Vantor::System::kModifierShift) != 0;
   if (admin) {
     menu.AddSeparator();
-    entry(L"Set Client", [&view] { OpenClientField(view); });
+    entry(L"Set Client", WhileAlive(view, &OpenClientField));
     menu.AddSeparator();
-    entry(L"Edit Schema", [&view] { EditSchema(view); });
+    entry(L"Edit Schema", WhileAlive(view, &EditSchema));
     if (database->IsA<Cloud::Database>()) {
       entry(L"Compact", [database] { static_cast<Cloud::Database&>(*database).Compact(); });
       entry(L"Compress Caches", [database] { static_cast<Cloud::Database&>(*database).CompileCaches(); });
@@ -575,7 +576,7 @@ void DatabaseViewImpl::PopulateMenu(DatabaseViewImpl& view, GLX::Menu& menu, Van
   if (Session::GetUserID() != 0)
     entry(L"Logout", [] { Logout(); });
   else
-    entry(L"Login", [&view] { ShowLogin(view); });
+    entry(L"Login", WhileAlive(view, &ShowLogin));
 }
 
 void DatabaseViewImpl::ShowLogin(DatabaseViewImpl& view) {

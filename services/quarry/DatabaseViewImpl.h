@@ -245,6 +245,10 @@ class DatabaseViewImpl final : public DatabaseView {
   static void ToggleFilter(DatabaseViewImpl& view, Vantor::Key32 column);
   /// Returns the query to its default stages; no results refresh.
   static void ResetFilters(DatabaseViewImpl& view);
+  /// A menu entry's handler: action on view while it lives. Menus open on
+  /// the window's foreground and may outlive the view; then it does nothing.
+  static Vantor::FnOfType<void()> WhileAlive(DatabaseViewImpl& view,
+                                             const Vantor::FnOfType<void(DatabaseViewImpl&)>& action);
   /// A new filter widget of column in parent; only for TagCloud.
   template <class Filter>
   static Filter& AddFilter(DatabaseViewImpl& view, Vantor::GLX::Object& parent, Vantor::Key32 column,
@@ -314,6 +318,8 @@ class DatabaseViewImpl final : public DatabaseView {
   Vantor::GLX::Object mFooterArea;
   Vantor::GLX::Object mFooterButtons;
   Vantor::GLX::Object mOptions;
+  /// The options button's behaviour, which its bag owns.
+  Vantor::GLX::PopupBehaviour& mOptionsOpener;
   Vantor::GLX::Object mInfoBar;
   Vantor::Reference<ResultsPane> mResults;
   Vantor::Reference<Vantor::GLX::Object> mPanel;

@@ -7,6 +7,8 @@
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Window.h"
 #include "framework/gui/tree/tests/QuietWindow.h"
+#include "framework/gui/widgets/ContextMenu.h"
+#include "framework/gui/widgets/Window.h"
 #include "framework/system/Library.h"
 #include "framework/system/Services.h"
 #include "services/quarry/Constants.h"
@@ -740,6 +742,40 @@ TEST_F(CloudMenuTest, WithShiftAndLevelTwoACloudDatabaseAlsoOffersItsUpkeepAndDe
   EXPECT_EQ(MainMenuOf(*this),
             (std::vector<std::string>{"Synchronise", "-", "Rebuild", "-", "Set Client", "-", "Edit Schema", "Compact",
                                       "Compress Caches", "-", "Delete All", "-", "Login"}));
+}
+
+// The view's menus open on the window's foreground, apart from the view. A view let go while one was open
+// (the store view replaces it as another repository opens) left its options menu on screen, and the
+// entries of its menus called into the freed view: Rebuild reset its query, Set Client, Edit Schema and
+// Login used it, and the results menu's entries selected in its list.
+TEST_F(LocalMenuTest, TheOptionsMenuClosesWithTheViewAndNoEntryOfItsMenusReachesIt) {
+  mDatabase->levels = 7;
+  Vantor::System::Linux::App::GetInstance().SetModifierKeys(Vantor::System::kModifierShift);
+  const Vantor::Reference<GLX::Window> window(new (Vantor::Heap{}) GLX::Window());
+  window->SetContent(*mRoot);
+  GLX::Object& options = Impl().GetOptionsButton();
+  GLX::Event key(GLX::MsgID::kKeyDown);
+  Setter<Vantor::System::KeyCode>::Set(key, GLX::Property::kKeycode, Vantor::System::kKeyReturn);
+  options.Emit(key);
+  GLX::Object* opened = Setter<GLX::Object>::Get(options, GLX::Property::kMenu);
+  ASSERT_TRUE(opened && opened->IsA<GLX::Menu>()) << "the options button opens the main menu";
+  const Vantor::Reference<GLX::Menu> main(static_cast<GLX::Menu*>(opened));
+  ASSERT_TRUE(RequestSelect(0, true));
+  ASSERT_TRUE(Press(List(), true));
+  ASSERT_NE(GLX::ContextMenu::st_self, nullptr) << "a right click opens the results menu";
+  const Vantor::Reference<GLX::Menu> results(GLX::ContextMenu::st_self);
+  ASSERT_EQ(MenuEntries(), (std::vector<std::string>{"Edit Metadata", "-", "Select All", "Select None", "-"}));
+
+  const Vantor::Detail::WeakReference<Core::Object> view(mView.Get());
+  mView->Detach();
+  // Another, outside the window, for the teardown.
+  mView = DatabaseView::Create(*mDatabase);
+  ASSERT_TRUE(Core::IsNull(*view)) << "the view went";
+  EXPECT_FALSE(main->IsOpen()) << "its options menu closed with it";
+  // The presses a click on each entry gives: under the sanitizers a call into the freed view fails the test.
+  for (GLX::Menu* menu : {main.Get(), results.Get()})
+    for (Core::Object* entry = menu->GetContent().GetFirst(); entry; entry = entry->GetNext())
+      Press(static_cast<Object&>(*entry), false);
 }
 
 TEST_F(MenuTest, TheClientTextSetsTheStoreViewsClientByDjb2AndOutsideOneNothing) {
