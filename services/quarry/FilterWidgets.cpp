@@ -197,6 +197,8 @@ DatabaseViewImpl::Enum::Enum(DatabaseViewImpl& view, Key32 column) : AbstractFil
 }
 
 DatabaseViewImpl::Enum::~Enum() {
+  // Left open on the window's foreground, the menu would offer the labels of a filter that went.
+  mPopup.GetBehaviour().Close();
   mRemove.Detach();
   mPopup.Detach();
 }
@@ -234,7 +236,7 @@ void DatabaseViewImpl::Enum::FillMenu(GLX::Menu& menu) {
   DatabaseViewImpl* view = mView;
   const Key32 column = mColumn;
   GLX::SetEventHandlerVoid(menu.AddItem(L"None", GLX::Text::Clip(0)), GLX::MsgID::kMouseDown,
-                           [view, column] { ClearTags(*view, column); });
+                           WhileAlive(*view, [column](DatabaseViewImpl& shown) { ClearTags(shown, column); }));
   const Query::Filter* filter = FindOwnFilter();
   const SortedTags sorted = filter ? SortTags(*view, *filter) : SortedTags();
   if (sorted.Empty()) return;
@@ -242,7 +244,9 @@ void DatabaseViewImpl::Enum::FillMenu(GLX::Menu& menu) {
   for (const auto& entry : sorted) {
     const Key32 tag = entry.value.Get<0>();
     GLX::SetEventHandlerVoid(menu.AddItem(Wide(entry.key).GetView(), GLX::Text::Clip(0)), GLX::MsgID::kMouseDown,
-                             [view, column, tag] { SetTag(*view, column, tag, false); });
+                             WhileAlive(*view, [column, tag](DatabaseViewImpl& shown) {
+                               SetTag(shown, column, tag, false);
+                             }));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "services/quarry/tests/DatabaseViewTesting.h"
 
+#include "framework/core/WeakReference.h"
 #include "framework/gui/library/EnterExit.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/StartDrag.h"

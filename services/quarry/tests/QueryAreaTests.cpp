@@ -2,11 +2,13 @@
 #include "services/quarry/tests/QueryTesting.h"
 
 #include "framework/core/UTF8.h"
+#include "framework/core/WeakReference.h"
 #include "framework/gui/library/EnterExit.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/widgets/MenuImpl.h"
+#include "framework/gui/widgets/Window.h"
 #include "framework/system/Services.h"
 #include "services/quarry/FilterWidgets.h"
 #include "services/quarry/QueryImpl.h"
@@ -367,6 +369,31 @@ TEST_F(OrderTest, ANonAsciiLabelLeadsTheMenuAndTheKeysButFollowsTheAsciiOnesInTh
     if (static_cast<Object&>(*child).GetID() == Vantor::kZeroKey) {
       EXPECT_TRUE(GLX::HasExited(static_cast<Object&>(*child)));
     }
+}
+
+// An enum filter's menu opens on the window's foreground, apart from the view. A view let go while the
+// menu was open left it on screen, and its entries cleared or set the filter of the freed view.
+TEST_F(OrderTest, AnEnumFiltersMenuClosesWithItsViewAndNoEntryReachesTheView) {
+  const Vantor::Reference<GLX::Window> window(new (Vantor::Heap{}) GLX::Window());
+  window->SetContent(*mRoot);
+  auto* enumeration = WidgetOf<DatabaseViewImpl::Enum>(kType);
+  ASSERT_NE(enumeration, nullptr);
+  enumeration->GetPopup().GetBehaviour().Open();
+  Object* opened = Setter<Object>::Get(enumeration->GetPopup(), GLX::Property::kMenu);
+  ASSERT_TRUE(opened && opened->IsA<GLX::Menu>()) << "the popup opens the filter's menu";
+  const Vantor::Reference<GLX::Menu> menu(static_cast<GLX::Menu*>(opened));
+
+  const Vantor::Detail::WeakReference<Core::Object> view(mView.Get());
+  mView->Detach();
+  // Another, outside the window, for the teardown.
+  mView = DatabaseView::Create(*mDatabase).Get();
+  ASSERT_TRUE(Core::IsNull(*view)) << "the view went";
+  EXPECT_FALSE(menu->IsOpen()) << "the menu closed with it";
+  // The presses a click on each entry gives: under the sanitizers a call into the freed view fails the test.
+  for (Core::Object* entry = menu->GetContent().GetFirst(); entry; entry = entry->GetNext()) {
+    GLX::Event press(GLX::MsgID::kMouseDown);
+    static_cast<Object&>(*entry).Emit(press);
+  }
 }
 
 TEST_F(QueryAreaTest, TheEnumShowsTheColumnDisabledWithoutASelectionAndHidesWhenItCountsNothing) {
