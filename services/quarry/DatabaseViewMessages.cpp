@@ -259,7 +259,8 @@ void DatabaseViewImpl::FillQueryMenu(GLX::Menu& menu) {
       for (const Query::Stage& stage : stages) heads = heads || (!stage.Empty() && stage[0].column == column.GetKey());
       Object& option = GLX::AddMenuOption(menu, chains[at].value, heads);
       const Vantor::Key32 key = column.GetKey();
-      GLX::SetEventHandlerVoid(option, GLX::MsgID::kMouseDown, WhileAlive(*this, [key](DatabaseViewImpl& view) { ToggleFilter(view, key); }));
+      GLX::SetEventHandlerVoid(option, GLX::MsgID::kMouseDown,
+                               WhileAlive(*this, [key](DatabaseViewImpl& view) { ToggleFilter(view, key); }));
     }
     menu.AddSeparator();
   }

@@ -243,10 +243,9 @@ void DatabaseViewImpl::Enum::FillMenu(GLX::Menu& menu) {
   menu.AddSeparator();
   for (const auto& entry : sorted) {
     const Key32 tag = entry.value.Get<0>();
-    GLX::SetEventHandlerVoid(menu.AddItem(Wide(entry.key).GetView(), GLX::Text::Clip(0)), GLX::MsgID::kMouseDown,
-                             WhileAlive(*view, [column, tag](DatabaseViewImpl& shown) {
-                               SetTag(shown, column, tag, false);
-                             }));
+    GLX::SetEventHandlerVoid(
+        menu.AddItem(Wide(entry.key).GetView(), GLX::Text::Clip(0)), GLX::MsgID::kMouseDown,
+        WhileAlive(*view, [column, tag](DatabaseViewImpl& shown) { SetTag(shown, column, tag, false); }));
   }
 }
 
