@@ -159,27 +159,40 @@ void SliceDisplay::SetFocus(Sampler::Group& group) {
 
 void SliceDisplay::KeepFocusAfterDrag(Sampler::Group& dragged, std::int32_t start) {
   if (!dragged.IsPendingDeletion()) return;
-  mMergedStart = start;
-  mMergedStep = mEngine.GetNetwork().GetPosition();
   // The map's starts ascend: the last one not past the slice's start took its
   // range. The map may not have heard of the removal yet.
   const std::int32_t now = ReadValue<std::int32_t>(dragged.GetSettings().GetProperties(), kPosition, 0);
-  Sampler::Group* holder = nullptr;
+  const Engine::Slice* merger = nullptr;
   for (const auto& entry : mEngine.GetSlices().slices)
-    if (!entry.value.group->IsPendingDeletion() && (holder == nullptr || entry.value.start <= now))
-      holder = entry.value.group.Get();
-  if (holder == nullptr) return;
-  SetFocus(*holder);
-  // The key maps are rebuilt before the page updates, and a drum-map focus on
-  // no slice would fall to the first one, and the page's focus with it.
-  Plexa::Engine::QueryInterface<Plexa::Engine::iDrumMap>(mEngine).SetFocus(Vantor::Key32(holder->GetIndex()));
+    if (!entry.value.group->IsPendingDeletion() && (merger == nullptr || entry.value.start <= now))
+      merger = &entry.value;
+  if (merger == nullptr) return;
+  const Nodal::Network& network = mEngine.GetNetwork();
+  mMerge = {network.GetOlder(*network.GetCurrent()), network.GetPosition(), start, merger->start, false};
+  FocusMerger(*merger->group);
+}
+
+void SliceDisplay::FocusMerger(Sampler::Group& merger) {
+  SetFocus(merger);
+  Plexa::Engine::QueryInterface<Plexa::Engine::iDrumMap>(mEngine).SetFocus(Vantor::Key32(merger.GetIndex()));
 }
 
 void SliceDisplay::RefocusMerged() {
-  if (mMergedStep == 0 || mEngine.GetNetwork().GetPosition() >= mMergedStep) return;
-  mMergedStep = 0;
-  for (const auto& entry : mEngine.GetSlices().slices)
-    if (entry.value.start == mMergedStart) return SetFocus(*entry.value.group);
+  if (mMerge.step == nullptr) return;
+  // A step discarded for a new one is in the history no more.
+  if (mMerge.step->GetList() == nullptr) {
+    mMerge.step = nullptr;
+    return;
+  }
+  const bool undone = mEngine.GetNetwork().GetPosition() < mMerge.position;
+  if (undone == mMerge.undone) return;
+  mMerge.undone = undone;
+  const std::int32_t start = undone ? mMerge.draggedStart : mMerge.mergerStart;
+  for (const auto& entry : mEngine.GetSlices().slices) {
+    if (entry.value.start != start) continue;
+    if (undone) return SetFocus(*entry.value.group);
+    return FocusMerger(*entry.value.group);
+  }
 }
 
 void SliceDisplay::PlaySlice(Sampler::Group& group) { mEngine.PlayGroup(group, 1.0f); }

@@ -4,6 +4,7 @@
 #include "audio/dsp/NameDisplay.h"
 #include "audio/dsp/Sample.h"
 #include "audio/sampler/Group.h"
+#include "framework/core/History.h"
 #include "framework/core/Key.h"
 #include "framework/core/Reference.h"
 #include "framework/core/Sequence.h"
@@ -107,8 +108,8 @@ class SliceDisplay : public Vantor::GLX::Object {
   /// Call with the focused slice and its start at the press once a drag of
   /// it has filed its step. When the step removed the slice, its start
   /// dragged onto a neighbour's, the slice that took its range is focused,
-  /// so the merge shows; the undo of that step, which brings back a slice at
-  /// that start, focuses it again.
+  /// so the merge shows; each undo of that step, which brings back a slice
+  /// at that start, focuses it again, and each redo the merged slice.
   void KeepFocusAfterDrag(Sampler::Group& dragged, std::int32_t start);
   void PlaySlice(Sampler::Group& group);
   void ReleaseSlice(Sampler::Group& group);
@@ -124,8 +125,13 @@ class SliceDisplay : public Vantor::GLX::Object {
   void ApplyPresentation();
   void ShowFocus();
   void RebuildDimAndCursor();
-  /// Focuses the slice merged away by a drag once an undo has brought it back.
+  /// Focuses the dragged slice once an undo of its merge has brought it
+  /// back, and the slice that took its range once a redo merged them again.
   void RefocusMerged();
+  /// Focuses the slice that took a merged slice's range, for the drum map
+  /// too: its maps, rebuilt before the page updates, would otherwise fall
+  /// from the removed slice to the first one, and the page's focus with it.
+  void FocusMerger(Sampler::Group& merger);
 
   Engine& mEngine;
   Vantor::Reference<Sampler::Selection> mSelection;
@@ -145,11 +151,19 @@ class SliceDisplay : public Vantor::GLX::Object {
   std::int32_t mDragStart = 0;
   float mCursorScale = 1.0f;
   CursorMap mCursorMap;
-  /// The start of the focused slice a drag merged into its neighbour, and
-  /// the history position after that step (0: none); an undo brings back a
-  /// new slice, not the one removed.
-  std::int32_t mMergedStart = 0;
-  unsigned int mMergedStep = 0;
+  /// The step of a drag that merged the focused slice into its neighbour,
+  /// held so that no later step comes at its address (null: none), and the
+  /// history position after it. Slices are found by their starts, the
+  /// dragged one's and the one's that took its range, since an undo brings
+  /// back a new slice, not the one removed. undone: the side shown last.
+  struct Merge {
+    Vantor::Reference<const Vantor::Data::History::Item, false> step;
+    unsigned int position = 0;
+    std::int32_t draggedStart = 0;
+    std::int32_t mergerStart = 0;
+    bool undone = false;
+  };
+  Merge mMerge;
 };
 
 /// A marker layer of the slice display: the sample view's markers with a

@@ -150,8 +150,9 @@ TEST_F(EditorDragsOnXServerTest, ControlZAfterALoopDroppedOverTheSlicedOneBrings
 
 // A start dragged past the next one merges the two slices at the release.
 // The merged slice used to vanish with the selection jumping to the first
-// slice, where the undo that brought it back left it.
-TEST_F(EditorDragsOnXServerTest, AMarkerDraggedOverItsNeighbourStopsThereMergesAndUndoBringsBackItsSelection) {
+// slice, where the undo that brought it back left it; the redo after that
+// undo put the selection back on the first slice.
+TEST_F(EditorDragsOnXServerTest, AMarkerDraggedOverItsNeighbourStopsThereMergesAndUndoAndRedoBringBackTheirSelections) {
   const struct {
     const char* mode;
     void (*slice)(Engine&);
@@ -187,12 +188,21 @@ TEST_F(EditorDragsOnXServerTest, AMarkerDraggedOverItsNeighbourStopsThereMergesA
     EXPECT_EQ(Selected(), std::vector<unsigned int>{1}) << "the merged slice shows selected";
     EXPECT_TRUE(FrameUntil([&] { return Page().GetStartRow().value.GetValue() == before[1]; })) << "its start shows";
     EXPECT_EQ(ModeText(), mode + L" *");
+    const std::vector<std::int32_t> merged = Now().starts;
     XDoTool("key ctrl+z");
     ASSERT_TRUE(FrameUntil([&] { return Now().starts == before; }));
     EXPECT_EQ(ModeText(), mode);
     EXPECT_TRUE(FrameUntil([&] { return FocusIndex() == 2; }));
     EXPECT_EQ(Selected(), std::vector<unsigned int>{2});
     EXPECT_TRUE(FrameUntil([&] { return Page().GetStartRow().value.GetValue() == before[2]; })) << "its start shows";
+    XDoTool("key ctrl+shift+z");
+    ASSERT_TRUE(FrameUntil([&] { return Now().starts == merged; })) << "the redo merges the two slices again";
+    EXPECT_EQ(ModeText(), mode + L" *");
+    engine.GetNetwork().Refresh();
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(FocusIndex(), 1);
+    EXPECT_EQ(Selected(), std::vector<unsigned int>{1}) << "the merged slice shows selected again";
+    EXPECT_TRUE(FrameUntil([&] { return Page().GetStartRow().value.GetValue() == before[1]; })) << "its start shows";
   }
 }
 

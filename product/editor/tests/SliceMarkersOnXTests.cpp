@@ -114,6 +114,15 @@ class SliceMarkersOnX : public PageTest {
     GetSelection().SetFocus(Slice(indices.front()));
     for (const unsigned int index : indices) GetSelection().Select(Slice(index));
   }
+  /// A drag of the start at frame from to frame to, by way of the middle.
+  void DragStart(double from, double to) {
+    MovePointerTo(XOf(from), Middle());
+    ASSERT_EQ(markers->GetPart(), kPartStart);
+    Down(1);
+    MovePointerTo((XOf(from) + XOf(to)) / 2, Middle());
+    MovePointerTo(XOf(to), Middle());
+    Up();
+  }
   /// Eight slices, one every quarter hit.
   void EightSlices() {
     for (std::int32_t start = kHit / 2; start < kLoopFrames; start += kHit) GetEngine().AddSlice(start, false);
@@ -216,8 +225,9 @@ TEST_F(SliceMarkersOnX, AStartHandleDragsTheStartInOneStepOverTheFocusRangeMarke
 
 // A start dragged onto a neighbour's merges two slices when the drag ends.
 // The merged slice used to vanish with the selection falling to the first
-// slice, and the undo that brought it back left the selection there.
-TEST_F(SliceMarkersOnX, AStartDraggedOverItsNeighbourShowsTheMergedSliceAndUndoFocusesTheDraggedOneAgain) {
+// slice, and the undo that brought it back left the selection there; the
+// redo after it, and a second undo, left the selection on the first slice.
+TEST_F(SliceMarkersOnX, AStartDraggedOverItsNeighbourShowsTheMergedSliceAndUndoAndRedoFocusTheSlicesOfTheirState) {
   const struct {
     const char* name;
     /// Where the pointer goes, in frames.
@@ -234,20 +244,37 @@ TEST_F(SliceMarkersOnX, AStartDraggedOverItsNeighbourShowsTheMergedSliceAndUndoF
     SelectSlices({2});
     Tick(3);
     const std::vector<std::int32_t> before = Starts();
-    MovePointerTo(XOf(2 * kHit), Middle());
-    ASSERT_EQ(markers->GetPart(), kPartStart);
-    Down(1);
-    MovePointerTo((XOf(2 * kHit) + XOf(c.to)) / 2, Middle());
-    MovePointerTo(XOf(c.to), Middle());
-    Up();
+    ASSERT_NO_FATAL_FAILURE(DragStart(2 * kHit, c.to));
     EXPECT_EQ(Starts(), c.starts);
     EXPECT_EQ(FocusIndex(), c.focus);
     EXPECT_EQ(Selected(), std::vector<unsigned int>{static_cast<unsigned int>(c.focus)});
+    const auto expectShown = [&](const std::vector<std::int32_t>& starts, std::int32_t focus) {
+      EXPECT_EQ(Starts(), starts);
+      EXPECT_TRUE(TickUntil([&] { return FocusIndex() == focus; })) << FocusIndex();
+      EXPECT_EQ(Selected(), std::vector<unsigned int>{static_cast<unsigned int>(focus)});
+    };
     GetNetwork().Undo();
-    EXPECT_EQ(Starts(), before);
-    EXPECT_TRUE(TickUntil([&] { return FocusIndex() == 2; })) << FocusIndex();
-    EXPECT_EQ(Selected(), std::vector<unsigned int>{2});
+    expectShown(before, 2);
+    // The redo shows the merge as the release left it, and undoing it again the dragged slice.
+    GetNetwork().Redo();
+    expectShown(c.starts, c.focus);
+    GetNetwork().Undo();
+    expectShown(before, 2);
   }
+}
+
+// A new step after the undo of a merge takes the merge's place in the
+// history; the same count of steps must not read as its redo.
+TEST_F(SliceMarkersOnX, AStepThatReplacesAnUndoneMergeLeavesTheFocusWhereItIs) {
+  SelectSlices({2});
+  Tick(3);
+  ASSERT_NO_FATAL_FAILURE(DragStart(2 * kHit, 3 * kHit + kHit / 8));
+  GetNetwork().Undo();
+  ASSERT_TRUE(TickUntil([&] { return FocusIndex() == 2; }));
+  SelectSlices({3});
+  GetEngine().SetNote(Slice(3), 72);
+  Tick(5);
+  EXPECT_EQ(FocusIndex(), 3);
 }
 
 TEST_F(SliceMarkersOnX, InPlayModeTheTopStripAtTheTrimStartShiftsTheFirstSlice) {
