@@ -340,12 +340,12 @@ TEST_F(PlayerViewOnXServerTest, BackToEditorGivesTheWindowBackTheSizeItWasGiven)
     int pressesInPlayerView;
     std::pair<float, float> back;
   } steps[] = {
-      {0, 0, {own.width, own.height}},
-      {1, 0, {1280, 720}},
-      {1, 0, {1280, 800}},
-      {0, 0, {1280, 800}},
-      {0, 1, {own.width, own.height}},
-      {0, 1, {1280, 720}},
+      {0, 0, {own.width, own.height}},  // the editor's own size stays
+      {1, 0, {1280, 720}},              // Ctrl+W's first size
+      {1, 0, {1280, 800}},              // 1920 x 1080 held to the 1280 x 800 screen
+      {0, 0, {1280, 800}},              // the same again, no press before
+      {0, 1, {own.width, own.height}},  // Ctrl+W in the player view, to the own size
+      {0, 1, {1280, 720}},              // and from it, to 1280 x 720
   };
   for (const auto& step : steps) {
     const unsigned int index = static_cast<unsigned int>(&step - steps);
@@ -358,7 +358,7 @@ TEST_F(PlayerViewOnXServerTest, BackToEditorGivesTheWindowBackTheSizeItWasGiven)
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_EQ(std::make_pair(WindowSize().width, WindowSize().height), step.back) << index;
   }
-  // Ctrl+W goes on from the kept size, and a new start opens at the editor's own.
+  // Ctrl+W goes on from the kept size.
   EXPECT_EQ(CtrlWSizes(1), (std::vector<std::pair<float, float>>{{1280, 800}}));
   // Held lower than the editor, as a screen of 600 lines holds 1280 x 720, the window grows to it.
   mView->TogglePlayerView();
@@ -368,6 +368,7 @@ TEST_F(PlayerViewOnXServerTest, BackToEditorGivesTheWindowBackTheSizeItWasGiven)
   ASSERT_TRUE(FrameUntil([&] { return !InPlayerView(); }));
   EXPECT_TRUE(FrameUntil([&] { return WindowSize().height == own.height; })) << WindowSize().height;
   EXPECT_EQ(WindowSize().width, 1100);
+  // A window that may not be resized opens at the editor's own size: its stored size is not taken.
   Reopen();
   EXPECT_EQ(std::make_pair(WindowSize().width, WindowSize().height), std::make_pair(own.width, own.height));
 }
