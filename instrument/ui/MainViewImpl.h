@@ -145,7 +145,9 @@ class MainViewImpl final : public MainView {
   void OnAttachWindow() override;
   void OnDetachWindow() override;
   void OnUpdate() override;
-  /// Turns on the player view a start was restored in (OnAttachWindow).
+  /// Grows a window the player view was left in to the editor's size
+  /// (BuildNormalView), and turns on the player view a start was restored
+  /// in (OnAttachWindow).
   void OnClock(float seconds) override;
   bool OnDropExternal(const Vantor::Object& data) override;
   bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override;
@@ -169,6 +171,13 @@ class MainViewImpl final : public MainView {
   void ToggleWindowSize();
   /// The window sized to what the view measures.
   void FitWindow();
+  /// The window grown, on a side where it is smaller than what the view
+  /// measures, to the view's size; a larger side is kept.
+  void GrowWindowToView();
+  /// Whether the window is width by height, to the pixel.
+  bool WindowIs(float width, float height) const;
+  /// Whether the window is at what the view measures: no size of the user's.
+  bool WindowHasOwnSize() const;
   void AddScreenCaptureItems(Vantor::GLX::Menu& menu);
   void AddPlayerModeItem(Vantor::GLX::Menu& menu);
   void OnSessionNotification(unsigned int code);
@@ -196,6 +205,9 @@ class MainViewImpl final : public MainView {
   Vantor::GLX::Button& GetPlayerButton();
   void BuildPlayerView(Vantor::GLX::Button& player);
   void BuildNormalView(Vantor::GLX::Button& player);
+  /// The window after a normal view's layout: fitted to the view, or, when
+  /// keepsSize, kept at its size and grown to the view's where that is larger.
+  void FollowLayout(bool keepsSize);
   void HideBrowserPane(Vantor::GLX::Object& header);
   void ShowBrowserPane();
   /// The name stored on pane, made empty when it has none.
@@ -211,6 +223,8 @@ class MainViewImpl final : public MainView {
   std::uint8_t mLayoutFlags = kBrowserShown;
   /// Restored in the player view, not yet turned on (OnClock).
   bool mPlayerViewPending = false;
+  /// Left the player view in a window of the user's size, not yet grown to the editor's (OnClock).
+  bool mWindowGrowPending = false;
   std::uint8_t mSelectedPane = 0;
   Vantor::Array<Vantor::Reference<Vantor::GLX::Object>> mPanes;
   Vantor::GLX::Object mBrowserPane;

@@ -100,16 +100,30 @@ void MainViewImpl::SetWindowSize(int width) {
 
 void MainViewImpl::FitWindow() { static_cast<Vantor::GLX::Window&>(GetWindow()).AutoFit(); }
 
-void MainViewImpl::ToggleWindowSize() {
+void MainViewImpl::GrowWindowToView() {
+  auto& window = static_cast<Vantor::GLX::Window&>(GetWindow());
+  window.MeasureContent();
+  const Vantor::GLX::Size& least = GetLayoutData().measured_size;
+  const Vantor::GLX::Rect& rect = window.GetRect();
+  if (rect.width >= least.width && rect.height >= least.height) return;
+  window.SetRect({rect.x, rect.y, std::max(rect.width, least.width), std::max(rect.height, least.height)});
+}
+
+bool MainViewImpl::WindowIs(float width, float height) const {
   const Vantor::GLX::Rect& rect = GetWindow().GetRect();
   // The platform gives whole pixels of a size the view measured in fractions.
-  const auto is = [&rect](float width, float height) {
-    return std::fabs(rect.width - width) < 1 && std::fabs(rect.height - height) < 1;
-  };
+  return std::fabs(rect.width - width) < 1 && std::fabs(rect.height - height) < 1;
+}
+
+bool MainViewImpl::WindowHasOwnSize() const {
   const Vantor::GLX::Size& own = GetLayoutData().measured_size;
-  if (is(own.width, own.height)) return SetWindowSize(kRecordingWidths[0]);
+  return WindowIs(own.width, own.height);
+}
+
+void MainViewImpl::ToggleWindowSize() {
+  if (WindowHasOwnSize()) return SetWindowSize(kRecordingWidths[0]);
   for (unsigned int step = 0; step + 1 < std::size(kRecordingWidths); ++step)
-    if (is(static_cast<float>(kRecordingWidths[step]), static_cast<float>(HeightOf(kRecordingWidths[step]))))
+    if (WindowIs(static_cast<float>(kRecordingWidths[step]), static_cast<float>(HeightOf(kRecordingWidths[step]))))
       return SetWindowSize(kRecordingWidths[step + 1]);
   FitWindow();
 }

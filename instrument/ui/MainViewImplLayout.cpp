@@ -114,6 +114,8 @@ void MainViewImpl::BuildPlayerView(GLX::Button& player) {
 }
 
 void MainViewImpl::BuildNormalView(GLX::Button& player) {
+  // A least size held by the view says that the player view is being left.
+  const bool leavesSizedWindow = GLX::GetBounds(*this, kPlayer).first.width > 0 && !WindowHasOwnSize();
   GLX::ClearBounds(*this, kPlayer);
   EnableAutoFit(true, true);
   mNimbus->Detach();
@@ -140,9 +142,21 @@ void MainViewImpl::BuildNormalView(GLX::Button& player) {
   mEditor->SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationFit);
   mEditor->SetParent(*this);
   mHintPane.SendTop();
-  // Asked of the window for its next frame: a fit from inside the passes that
-  // attach the view (its first layout) would be none.
-  if (!mResizable) GLX::Event::Emit(*this, GLX::MsgID::kRequestAutoFit, Vantor::Data::Dynamic());
+  if (!mResizable) FollowLayout(leavesSizedWindow);
+}
+
+void MainViewImpl::FollowLayout(bool keepsSize) {
+  // Both for the window's next frame: a fit from inside the passes that
+  // attach the view (its first layout) would be none, and the editor is
+  // measured once it is back in the view.
+  if (!keepsSize) {
+    GLX::Event::Emit(*this, GLX::MsgID::kRequestAutoFit, Vantor::Data::Dynamic());
+    return;
+  }
+  // The size a user gave the window before or in the player view is theirs:
+  // leaving it would otherwise fit the window to the editor and lose it.
+  mWindowGrowPending = true;
+  EnableOnClock(true);
 }
 
 void MainViewImpl::HideBrowserPane(Object& header) {

@@ -16,6 +16,8 @@ void MainViewImpl::OnUpdate() {
 
 void MainViewImpl::OnClock(float) {
   EnableOnClock(false);
+  if (mWindowGrowPending) GrowWindowToView();
+  mWindowGrowPending = false;
   if (!mPlayerViewPending) return;
   mPlayerViewPending = false;
   TogglePlayerView();

@@ -277,6 +277,18 @@ class PlayerViewOnXServerTest : public MainViewOnXServerTest {
     const GLX::Rect& rect = mView->GetWindow().GetRect();
     return {rect.width, rect.height};
   }
+  /// A click on "Back to Editor" at the fraction at of its width, once it is laid out in the window's size.
+  void ClickBackToEditor(float at) {
+    GLX::Button& back = PlayerButton();
+    ASSERT_TRUE(FrameUntil([&] {
+      return GLX::GetAbsRect(back).width > 100 && mView->GetSize().width == WindowSize().width &&
+             mView->GetSize().height == WindowSize().height;
+    })) << "\"Back to Editor\" laid out";
+    PointAt(back, {at, 0.5f});
+    // The frames that lay out what the pointer's arrival changed, as a user's pointer rests before the press.
+    for (int i = 0; i < 5; ++i) Frame();
+    ORV::Testing::RunTool("xdotool click 1");
+  }
   /// The window's sizes after each of count presses of Ctrl+W, each once the window took it.
   std::vector<std::pair<float, float>> CtrlWSizes(int count) {
     std::vector<std::pair<float, float>> sizes;
@@ -318,6 +330,49 @@ TEST_F(PlayerViewOnXServerTest, CtrlWTurnsThroughTheSameSizesInBothViewsAndAStar
   ASSERT_FALSE(InPlayerView());
 }
 
+// Leaving the player view used to fit the window to the editor, so that a
+// window set to 1280 x 720 came back at the editor's own size. A window keeps
+// the size it was given last, in either view; one at its own size stays at it.
+TEST_F(PlayerViewOnXServerTest, BackToEditorGivesTheWindowBackTheSizeItWasGiven) {
+  const GLX::Size own = WindowSize();
+  const struct {
+    int pressesBefore;
+    int pressesInPlayerView;
+    std::pair<float, float> back;
+  } steps[] = {
+      {0, 0, {own.width, own.height}},  // the editor's own size stays
+      {1, 0, {1280, 720}},              // Ctrl+W's first size
+      {1, 0, {1280, 800}},              // 1920 x 1080 held to the 1280 x 800 screen
+      {0, 0, {1280, 800}},              // the same again, no press before
+      {0, 1, {own.width, own.height}},  // Ctrl+W in the player view, to the own size
+      {0, 1, {1280, 720}},              // and from it, to 1280 x 720
+  };
+  for (const auto& step : steps) {
+    const unsigned int index = static_cast<unsigned int>(&step - steps);
+    CtrlWSizes(step.pressesBefore);
+    mView->TogglePlayerView();
+    ASSERT_TRUE(InPlayerView()) << index;
+    CtrlWSizes(step.pressesInPlayerView);
+    ClickBackToEditor(0.5f);
+    ASSERT_TRUE(FrameUntil([&] { return !InPlayerView(); })) << index;
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(std::make_pair(WindowSize().width, WindowSize().height), step.back) << index;
+  }
+  // Ctrl+W goes on from the kept size.
+  EXPECT_EQ(CtrlWSizes(1), (std::vector<std::pair<float, float>>{{1280, 800}}));
+  // Held lower than the editor, as a screen of 600 lines holds 1280 x 720, the window grows to it.
+  mView->TogglePlayerView();
+  ASSERT_TRUE(InPlayerView());
+  mView->GetWindow().SetRect({0, 0, 1100, 600});
+  ClickBackToEditor(0.5f);
+  ASSERT_TRUE(FrameUntil([&] { return !InPlayerView(); }));
+  EXPECT_TRUE(FrameUntil([&] { return WindowSize().height == own.height; })) << WindowSize().height;
+  EXPECT_EQ(WindowSize().width, 1100);
+  // A window that may not be resized opens at the editor's own size: its stored size is not taken.
+  Reopen();
+  EXPECT_EQ(std::make_pair(WindowSize().width, WindowSize().height), std::make_pair(own.width, own.height));
+}
+
 // The pointer over "Back to Editor" used to shrink the button to its icon at
 // the far end, so that a click anywhere but there met nothing: 5 of 20 answered.
 TEST_F(PlayerViewOnXServerTest, BackToEditorAnswersEveryQuickClickAcrossItsWidth) {
@@ -328,12 +383,7 @@ TEST_F(PlayerViewOnXServerTest, BackToEditorAnswersEveryQuickClickAcrossItsWidth
     ASSERT_TRUE(InPlayerView());
     // Away from the button first, as a user's pointer comes to it.
     XDoTool("mousemove --window " + WindowId() + " 4 " + std::to_string(static_cast<int>(WindowSize().height) - 4));
-    GLX::Button& back = PlayerButton();
-    ASSERT_TRUE(FrameUntil([&] { return GLX::GetAbsRect(back).width > 100; })) << "\"Back to Editor\" laid out";
-    PointAt(back, {(click + 0.5f) / kClicks, 0.5f});
-    // The frames that lay out what the pointer's arrival changed, as a user's pointer rests before the press.
-    for (int i = 0; i < 5; ++i) Frame();
-    ORV::Testing::RunTool("xdotool click 1");
+    ClickBackToEditor((click + 0.5f) / kClicks);
     if (FrameUntil([&] { return !InPlayerView(); })) ++answered;
   }
   EXPECT_EQ(answered, kClicks);
