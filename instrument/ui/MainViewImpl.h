@@ -145,7 +145,7 @@ class MainViewImpl final : public MainView {
   void OnAttachWindow() override;
   void OnDetachWindow() override;
   void OnUpdate() override;
-  /// Grows a window the player view was left in to the editor's size
+  /// Grows a window of the user's size to the editor's where it is smaller
   /// (BuildNormalView), and turns on the player view a start was restored
   /// in (OnAttachWindow).
   void OnClock(float seconds) override;
@@ -223,8 +223,11 @@ class MainViewImpl final : public MainView {
   std::uint8_t mLayoutFlags = kBrowserShown;
   /// Restored in the player view, not yet turned on (OnClock).
   bool mPlayerViewPending = false;
-  /// Left the player view in a window of the user's size, not yet grown to the editor's (OnClock).
+  /// A layout of the user's size kept, not yet grown to the editor's (OnClock).
   bool mWindowGrowPending = false;
+  /// The window took the editor's size once since it was attached: a size
+  /// it has from then on is the user's (Ctrl+W).
+  bool mWindowSized = false;
   std::uint8_t mSelectedPane = 0;
   Vantor::Array<Vantor::Reference<Vantor::GLX::Object>> mPanes;
   Vantor::GLX::Object mBrowserPane;

@@ -114,8 +114,9 @@ void MainViewImpl::BuildPlayerView(GLX::Button& player) {
 }
 
 void MainViewImpl::BuildNormalView(GLX::Button& player) {
-  // A least size held by the view says that the player view is being left.
-  const bool leavesSizedWindow = GLX::GetBounds(*this, kPlayer).first.width > 0 && !WindowHasOwnSize();
+  // After the start's layout, a window not at the view's size has one the user gave it.
+  const bool keepsSize = mWindowSized && !WindowHasOwnSize();
+  mWindowSized = true;
   GLX::ClearBounds(*this, kPlayer);
   EnableAutoFit(true, true);
   mNimbus->Detach();
@@ -142,7 +143,7 @@ void MainViewImpl::BuildNormalView(GLX::Button& player) {
   mEditor->SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationFit);
   mEditor->SetParent(*this);
   mHintPane.SendTop();
-  if (!mResizable) FollowLayout(leavesSizedWindow);
+  if (!mResizable) FollowLayout(keepsSize);
 }
 
 void MainViewImpl::FollowLayout(bool keepsSize) {
@@ -153,8 +154,8 @@ void MainViewImpl::FollowLayout(bool keepsSize) {
     GLX::Event::Emit(*this, GLX::MsgID::kRequestAutoFit, Vantor::Data::Dynamic());
     return;
   }
-  // The size a user gave the window before or in the player view is theirs:
-  // leaving it would otherwise fit the window to the editor and lose it.
+  // The size a user gave the window is theirs: a pane shown or hidden, or the
+  // player view left, would otherwise fit the window to the editor and lose it.
   mWindowGrowPending = true;
   EnableOnClock(true);
 }

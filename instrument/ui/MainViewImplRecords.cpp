@@ -180,6 +180,7 @@ void MainViewImpl::OnAttachWindow() {
   // view turns it on at the first tick.
   mPlayerViewPending = (mLayoutFlags & kPlayerView) != 0 && CheckFeature(kPlayer);
   mLayoutFlags &= static_cast<std::uint8_t>(~kPlayerView);
+  mWindowSized = false;
   BuildLayout();
   EnableOnClock(mPlayerViewPending);
 }

@@ -373,6 +373,26 @@ TEST_F(PlayerViewOnXServerTest, BackToEditorGivesTheWindowBackTheSizeItWasGiven)
   EXPECT_EQ(std::make_pair(WindowSize().width, WindowSize().height), std::make_pair(own.width, own.height));
 }
 
+// F8 used to fit the window to the editor with or without its browser pane, so
+// that a window set to 1280 x 720 shrank to the editor's size. A window at its
+// own size follows the pane; one of a size the user gave it keeps that size.
+TEST_F(PlayerViewOnXServerTest, F8KeepsASizeTheUserGaveTheWindowAndAnOwnSizeFollowsThePane) {
+  const GLX::Size own = WindowSize();
+  const auto pressF8 = [this](std::uint8_t shown) {
+    XDoTool("key F8");
+    EXPECT_TRUE(FrameUntil([&] { return (mView->GetLayoutFlags() & MainViewImpl::kBrowserShown) == shown; }));
+    for (int i = 0; i < 10; ++i) Frame();
+    return std::make_pair(WindowSize().width, WindowSize().height);
+  };
+  const std::pair<float, float> hidden = pressF8(0);
+  EXPECT_LT(hidden.first, own.width) << "the window follows the editor without its pane";
+  EXPECT_EQ(hidden.first, mView->GetLayoutData().measured_size.width);
+  EXPECT_EQ(pressF8(MainViewImpl::kBrowserShown), std::make_pair(own.width, own.height)) << "and with it";
+  ASSERT_EQ(CtrlWSizes(1), (std::vector<std::pair<float, float>>{{1280, 720}}));
+  EXPECT_EQ(pressF8(0), std::make_pair(1280.0f, 720.0f)) << "the pane hidden";
+  EXPECT_EQ(pressF8(MainViewImpl::kBrowserShown), std::make_pair(1280.0f, 720.0f)) << "the pane shown";
+}
+
 // The pointer over "Back to Editor" used to shrink the button to its icon at
 // the far end, so that a click anywhere but there met nothing: 5 of 20 answered.
 TEST_F(PlayerViewOnXServerTest, BackToEditorAnswersEveryQuickClickAcrossItsWidth) {
