@@ -171,10 +171,9 @@ void MatrixView::Rebuild() {
   Nodal::Matrix::Component* matrix = FindComponent<Nodal::Matrix::Component>(*mSelection, *focus);
   if (Nodal::VoiceFX::Component* effects = FindComponent<Nodal::VoiceFX::Component>(*mSelection, *focus))
     mEffectsWatch.Watch(effects, *effects);
-  unsigned int count = 0;
   if (matrix) {
     mMatrixWatch.Watch(matrix, *matrix);
-    count = matrix->GetNumConnection();
+    const unsigned int count = matrix->GetNumConnection();
     const bool buttons = FlowsAlongY(list);
     if (buttons && count != 0) NoteButtonStyles();
     for (unsigned int i = 0; i < count; ++i) {
@@ -185,10 +184,9 @@ void MatrixView::Rebuild() {
     }
   }
   mAddHolder->SetParent(list);
+  // Once the new rows are laid out.
+  if (mRevealPending == kRevealAsked) mRevealPending = kRevealDue;
   ShowWholeRowsSoon();
-  if (!mRevealPending) return;
-  mRevealPending = 0;
-  list.OnReveal(count);
 }
 
 void MatrixView::ShowWholeRowsSoon() {
@@ -198,6 +196,7 @@ void MatrixView::ShowWholeRowsSoon() {
 
 void MatrixView::OnClock(float) {
   if (mWholeRowsDue == 0 || --mWholeRowsDue == 0) EnableOnClock(false);
+  if (mRevealPending == kRevealDue) RevealNewestRow();
   const bool alongY = FlowsAlongY(GetList());
   const View& view = GetView();
   // In the body's coordinates, where the bar lies.
@@ -223,6 +222,14 @@ float MatrixView::PlaceAddHolder(bool alongY) {
   const float start = std::min(rowsEnd, shownEnd - room), across = alongY ? padding.left : padding.top;
   mAddHolder->SetPosition(alongY ? Vantor::GLX::Point{across, start} : Vantor::GLX::Point{start, across});
   return start;
+}
+
+void MatrixView::RevealNewestRow() {
+  mRevealPending = 0;
+  // The list's children are its rows and the add row.
+  unsigned int rows = 0;
+  for (const Vantor::GLX::Core::Object* row = GetList().GetFirst(); row; row = row->GetNext()) ++rows;
+  if (rows > 1) GetList().OnReveal(rows - 2);
 }
 
 bool MatrixView::UnderBar(bool alongY, float start, float end) const {
@@ -301,7 +308,7 @@ bool MatrixView::OnMessage(Object& source, Vantor::GLX::Msg& msg) {
       PopulateAddMenu(*menu, *mSelection);
       // Unhandled, so that the menu closes as usual.
       menu->SetHandler(Vantor::GLX::MsgID::kMenuSelect, [this](Object&, Vantor::GLX::Msg&) {
-        mRevealPending = FlowsAlongY(*this) ? 1 : 0;
+        mRevealPending = FlowsAlongY(*this) ? kRevealAsked : kRevealNone;
         return false;
       });
     }

@@ -90,6 +90,8 @@ class MatrixView : public Vantor::GLX::ScrollerType<Vantor::GLX::List> {
   void Rebuild();
   /// The next two clocks show the whole rows alone.
   void ShowWholeRowsSoon();
+  /// Scrolls the newest row, laid out by the last frame, into view.
+  void RevealNewestRow();
   /// Puts the add row where the rows end, or at the end of what the view
   /// shows while the rows go on past it; returns its start along the flow.
   float PlaceAddHolder(bool alongY);
@@ -113,7 +115,10 @@ class MatrixView : public Vantor::GLX::ScrollerType<Vantor::GLX::List> {
   Watcher mEffectsWatch;
   Vantor::Reference<Vantor::GLX::Object> mAddHolder;
   Vantor::Reference<Vantor::GLX::Popup> mAddPopup;
-  std::uint8_t mRevealPending = 0;
+  /// A source chosen from the add menu of a vertical list asks that the
+  /// newest row shows; the rebuild it brings makes that due.
+  enum : std::uint8_t { kRevealNone, kRevealAsked, kRevealDue };
+  std::uint8_t mRevealPending = kRevealNone;
   /// Clocks left that show the whole rows alone.
   std::uint8_t mWholeRowsDue = 0;
   Vantor::Reference<Vantor::GLX::Style> mStyles[kRowStyleCount];

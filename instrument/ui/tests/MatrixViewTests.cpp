@@ -3,6 +3,7 @@
 #include "audio/network/VoiceFXComponent.h"
 #include "audio/sampler/ParamIDs.h"
 #include "framework/core/TypeIndex.h"
+#include "framework/gui/library/Animation.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
@@ -313,6 +314,50 @@ TEST_F(MatrixViewTest, ChoosingASourceFromTheAddMenuRevealsTheNewRowInAVerticalL
   Frame();
   ASSERT_EQ(Children().size(), 2u);
   EXPECT_EQ(Text(RowAt(0).GetDestPopup()), L"None");
+}
+
+// The add row keeps to the end of what the view shows: revealed at the
+// rebuild, it would have shown where it stood, not the new row.
+TEST_F(MatrixViewTest, ASourceChosenInAVerticalListScrollsItsNewRowIntoViewOnceLaidOut) {
+  std::vector<Group*> groups = SelectGroups(1);
+  for (int i = 0; i < 6; ++i) Add(*groups[0], kSrcVelocity, kDstPan);
+  MakeView(true);
+  // Rows 20 high in a view of 60, the add row in the list's far padding.
+  const Reference<Vantor::GLX::Style> style(new (Vantor::Heap{}) Vantor::GLX::Style(1.0f, Vantor::Key32("Matrix")));
+  const auto addChild = [&style](const char* id) -> Vantor::GLX::Style& {
+    Reference<Vantor::Object> child(new (Vantor::Heap{}) Vantor::GLX::Style(1.0f, Vantor::Key32(id)));
+    style->OnStoreObject(Vantor::Address::Of<Vantor::GLX::Style>(Vantor::Key32(id)), child);
+    return static_cast<Vantor::GLX::Style&>(*child);
+  };
+  for (const char* id : {"item", "Add"})
+    Vantor::Data::Detail::Setter<Vantor::GLX::Size>::Set(addChild(id), Vantor::Key32("size"), {80, 20});
+  Vantor::Data::Detail::Setter<Vantor::GLX::Margin>::Set(addChild("content"), Vantor::Key32("padding"), {0, 0, 0, 20});
+  view->SetStyle(*style);
+  view->GetList().SetAxis(true, false, false, false);
+  const auto layOut = [this] {
+    view->SetSize({80, 60});
+    Frame();
+    view->GetBody().SetSize(view->GetSize());
+    Frame();
+    view->OnClock(0.0f);
+  };
+  layOut();
+  const Reference<Vantor::GLX::Menu> add = OpenMenuOf(view->GetAddPopup());
+  Choose(static_cast<MenuImpl&>(*add), L"Velocity");
+  Vantor::GLX::Event select(Vantor::GLX::MsgID::kMenuSelect);
+  add->Emit(select);
+  layOut();
+  Vantor::GLX::Animation* scroll = Vantor::Data::Detail::Setter<Vantor::GLX::Animation>::Get(*view, Vantor::Key32("y"));
+  ASSERT_NE(scroll, nullptr) << "no scroll";
+  const Reference<Vantor::GLX::Animation> held(scroll);
+  while (scroll->Process(0.1f)) {
+  }
+  layOut();
+  ASSERT_EQ(Children().size(), 8u);
+  const float top = RowAt(6).GetPosition().y - view->GetView().GetOffset().y;
+  EXPECT_GE(top, 0.0f);
+  EXPECT_LE(top + RowAt(6).GetSize().height, view->GetView().GetViewRange().height);
+  EXPECT_GE(Children().back()->GetPosition().y, RowAt(6).GetPosition().y + RowAt(6).GetSize().height) << "the add row";
 }
 
 TEST_F(MatrixViewTest, ADraggedAmountShowsAsAPercentageForARangeOfOneElseWithTwoDecimals) {
