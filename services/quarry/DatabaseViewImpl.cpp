@@ -10,6 +10,7 @@
 #include "framework/gui/library/Restart.h"
 #include "framework/gui/library/SetEventHandler.h"
 #include "framework/gui/library/ViewPortView.h"
+#include "framework/gui/library/WhileAlive.h"
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/FindAncestor.h"
 #include "framework/gui/tree/ObjectInternal.h"
@@ -554,7 +555,7 @@ void DatabaseViewImpl::PopulateMenu(DatabaseViewImpl& view, GLX::Menu& menu, Van
   };
   entry(L"Synchronise", [database] { database->Synchronise(); });
   menu.AddSeparator();
-  entry(L"Rebuild", WhileAlive(view, [](DatabaseViewImpl& shown) {
+  entry(L"Rebuild", GLX::WhileAlive(view, [](DatabaseViewImpl& shown) {
           shown.GetQuery().Reset();
           shown.GetDatabase().Rebuild();
         }));
@@ -562,9 +563,9 @@ void DatabaseViewImpl::PopulateMenu(DatabaseViewImpl& view, GLX::Menu& menu, Van
                      (Vantor::System::GetModifierKeys() & Vantor::System::kModifierShift) != 0;
   if (admin) {
     menu.AddSeparator();
-    entry(L"Set Client", WhileAlive(view, &OpenClientField));
+    entry(L"Set Client", GLX::WhileAlive(view, &OpenClientField));
     menu.AddSeparator();
-    entry(L"Edit Schema", WhileAlive(view, &EditSchema));
+    entry(L"Edit Schema", GLX::WhileAlive(view, &EditSchema));
     if (database->IsA<Cloud::Database>()) {
       entry(L"Compact", [database] { static_cast<Cloud::Database&>(*database).Compact(); });
       entry(L"Compress Caches", [database] { static_cast<Cloud::Database&>(*database).CompileCaches(); });
@@ -576,7 +577,7 @@ void DatabaseViewImpl::PopulateMenu(DatabaseViewImpl& view, GLX::Menu& menu, Van
   if (Session::GetUserID() != 0)
     entry(L"Logout", [] { Logout(); });
   else
-    entry(L"Login", WhileAlive(view, &ShowLogin));
+    entry(L"Login", GLX::WhileAlive(view, &ShowLogin));
 }
 
 void DatabaseViewImpl::ShowLogin(DatabaseViewImpl& view) {

@@ -245,10 +245,6 @@ class DatabaseViewImpl final : public DatabaseView {
   static void ToggleFilter(DatabaseViewImpl& view, Vantor::Key32 column);
   /// Returns the query to its default stages; no results refresh.
   static void ResetFilters(DatabaseViewImpl& view);
-  /// A menu entry's handler: action on view while it lives. Menus open on
-  /// the window's foreground and may outlive the view; then it does nothing.
-  static Vantor::FnOfType<void()> WhileAlive(DatabaseViewImpl& view,
-                                             const Vantor::FnOfType<void(DatabaseViewImpl&)>& action);
   /// A new filter widget of column in parent; only for TagCloud.
   template <class Filter>
   static Filter& AddFilter(DatabaseViewImpl& view, Vantor::GLX::Object& parent, Vantor::Key32 column,

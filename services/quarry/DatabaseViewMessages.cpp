@@ -1,11 +1,11 @@
 #include "services/quarry/DatabaseViewImpl.h"
 
 #include "framework/core/NullInstance.h"
-#include "framework/core/WeakReference.h"
 #include "framework/core/file/Constants.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/WhileAlive.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/SetEventHandler.h"
 #include "framework/gui/library/StartDrag.h"
@@ -229,14 +229,6 @@ std::optional<bool> DatabaseViewImpl::OnPathDrag(GLX::Msg& msg) {
 
 // Context menus.
 
-Vantor::FnOfType<void()> DatabaseViewImpl::WhileAlive(DatabaseViewImpl& view,
-                                                      const Vantor::FnOfType<void(DatabaseViewImpl&)>& action) {
-  const Vantor::Detail::WeakReference<GLX::Core::Object> weak(&view);
-  return [weak, action] {
-    if (!GLX::Core::IsNull(*weak)) action(static_cast<DatabaseViewImpl&>(*weak.Get()));
-  };
-}
-
 void DatabaseViewImpl::OpenContextMenu(Object& source) {
   const bool inQuery = Inside(source, mQueryArea);
   const bool inList = Inside(source, mResults->GetListPort());
@@ -260,32 +252,32 @@ void DatabaseViewImpl::FillQueryMenu(GLX::Menu& menu) {
       Object& option = GLX::AddMenuOption(menu, chains[at].value, heads);
       const Vantor::Key32 key = column.GetKey();
       GLX::SetEventHandlerVoid(option, GLX::MsgID::kMouseDown,
-                               WhileAlive(*this, [key](DatabaseViewImpl& view) { ToggleFilter(view, key); }));
+                               GLX::WhileAlive(*this, [key](DatabaseViewImpl& view) { ToggleFilter(view, key); }));
     }
     menu.AddSeparator();
   }
   Object& reset = menu.AddItem(L"Reset", GLX::Text::Clip(0));
-  GLX::SetEventHandlerVoid(reset, GLX::MsgID::kMouseDown, WhileAlive(*this, &ResetFilters));
+  GLX::SetEventHandlerVoid(reset, GLX::MsgID::kMouseDown, GLX::WhileAlive(*this, &ResetFilters));
 }
 
 void DatabaseViewImpl::FillResultsMenu(GLX::Menu& menu) {
   if (!GetSelection().Empty()) {
     if (CanEditSelection(*this, GetSelection())) {
       GLX::SetEventHandlerVoid(menu.AddItem(L"Edit Metadata", GLX::Text::Clip(0)), GLX::MsgID::kMouseDown,
-                               WhileAlive(*this, &EditSelection));
+                               GLX::WhileAlive(*this, &EditSelection));
       if (GetDatabase().IsA<Cloud::Database>() && (Vantor::System::GetModifierKeys() & Vantor::System::kModifierShift))
         GLX::SetEventHandlerVoid(menu.AddItem(L"Remove", GLX::Text::Clip(0)), GLX::MsgID::kMouseDown,
-                                 WhileAlive(*this, &RemoveSelection));
+                                 GLX::WhileAlive(*this, &RemoveSelection));
     } else {
       GLX::SetEventHandlerVoid(menu.AddItem(L"View Metadata", GLX::Text::Clip(0)), GLX::MsgID::kMouseDown,
-                               WhileAlive(*this, &EditSelection));
+                               GLX::WhileAlive(*this, &EditSelection));
     }
     menu.AddSeparator();
   }
   GLX::SetEventHandlerVoid(menu.AddItem(L"Select All", GLX::Text::Clip(0)), GLX::MsgID::kMouseDown,
-                           WhileAlive(*this, [](DatabaseViewImpl& view) { view.mResults->GetList().SelectAll(); }));
+                           GLX::WhileAlive(*this, [](DatabaseViewImpl& view) { view.mResults->GetList().SelectAll(); }));
   GLX::SetEventHandlerVoid(menu.AddItem(L"Select None", GLX::Text::Clip(0)), GLX::MsgID::kMouseDown,
-                           WhileAlive(*this, [](DatabaseViewImpl& view) { view.mResults->GetList().SelectNone(); }));
+                           GLX::WhileAlive(*this, [](DatabaseViewImpl& view) { view.mResults->GetList().SelectNone(); }));
   menu.AddSeparator();
   PopulateMenu(*this, menu, kResultsMenu);
 }

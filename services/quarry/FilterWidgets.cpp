@@ -8,6 +8,7 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/WhileAlive.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/SetEventHandler.h"
 #include "framework/gui/library/Style.h"
@@ -236,7 +237,7 @@ void DatabaseViewImpl::Enum::FillMenu(GLX::Menu& menu) {
   DatabaseViewImpl* view = mView;
   const Key32 column = mColumn;
   GLX::SetEventHandlerVoid(menu.AddItem(L"None", GLX::Text::Clip(0)), GLX::MsgID::kMouseDown,
-                           WhileAlive(*view, [column](DatabaseViewImpl& shown) { ClearTags(shown, column); }));
+                           GLX::WhileAlive(*view, [column](DatabaseViewImpl& shown) { ClearTags(shown, column); }));
   const Query::Filter* filter = FindOwnFilter();
   const SortedTags sorted = filter ? SortTags(*view, *filter) : SortedTags();
   if (sorted.Empty()) return;
@@ -245,7 +246,7 @@ void DatabaseViewImpl::Enum::FillMenu(GLX::Menu& menu) {
     const Key32 tag = entry.value.Get<0>();
     GLX::SetEventHandlerVoid(
         menu.AddItem(Wide(entry.key).GetView(), GLX::Text::Clip(0)), GLX::MsgID::kMouseDown,
-        WhileAlive(*view, [column, tag](DatabaseViewImpl& shown) { SetTag(shown, column, tag, false); }));
+        GLX::WhileAlive(*view, [column, tag](DatabaseViewImpl& shown) { SetTag(shown, column, tag, false); }));
   }
 }
 

@@ -2,7 +2,6 @@
 #include "framework/core/Hex.h"
 #include "framework/core/StringHelpers.h"
 #include "framework/core/UTF8.h"
-#include "framework/core/WeakReference.h"
 #include "framework/gui/library/CallState.h"
 #include "framework/gui/library/FocusCycle.h"
 #include "framework/gui/library/MessageKeys.h"
@@ -10,6 +9,7 @@
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Text.h"
+#include "framework/gui/library/WhileAlive.h"
 #include "framework/gui/widgets/BeginTextEdit.h"
 #include "framework/gui/widgets/Menu.h"
 #include "framework/gui/widgets/PopupBehaviour.h"
@@ -481,12 +481,11 @@ bool RecordEditor::Enum::OnMessage(Object& source, GLX::Msg& msg) {
     Object& entry = menu->AddItem(Wide(choice.key.GetView()), GLX::Text::kClipNone);
     if (choice.value) GLX::Select(entry, true);
   }
-  // Held weakly: the field ends with its form, whose pointer a choice reads.
-  const Vantor::Detail::WeakReference<GLX::Core::Object> field(this);
-  GLX::SetOnMenuSelect(*menu, [this, field](Object&, unsigned int index) {
-    if (GLX::Core::IsNull(*field)) return;
-    if (index < mChoices.GetSize() && IsEditable()) Set(Wide(mChoices[index].key.GetView()));
-  });
+  // The field ends with its form, whose pointer a choice reads.
+  GLX::SetOnMenuSelect(*menu, GLX::WhileAlive(*this, [](Enum& field, Object&, unsigned int index) {
+                         if (index < field.mChoices.GetSize() && field.IsEditable())
+                           field.Set(Wide(field.mChoices[index].key.GetView()));
+                       }));
   return true;
 }
 

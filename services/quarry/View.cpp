@@ -9,6 +9,7 @@
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/SetEventHandler.h"
+#include "framework/gui/library/WhileAlive.h"
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/widgets/Menu.h"
 #include "framework/gui/widgets/PopupBehaviour.h"
@@ -299,15 +300,14 @@ class ViewImpl final : public View {
                        },
                        [this, domain] { OnRepositoriesFailed(domain); }));
     }
-    // Held weakly: a menu kept past the view reaches nothing.
-    const Vantor::Detail::WeakReference<GLX::Core::Object> view(this);
-    GLX::SetOnMenuSelect(menu, [this, view](Object& item, unsigned int) {
-      if (GLX::Core::IsNull(*view)) return;
-      const std::uint64_t key = Vantor::Data::Detail::Setter<std::uint64_t>::Get(item, kEntryRepository, 0);
-      const Repository repository{Vantor::Key32(static_cast<unsigned int>(key)),
-                                  Vantor::Key32(static_cast<unsigned int>(key >> 32))};
-      if (repository.first != Vantor::Key32() && repository.second != Vantor::Key32()) Open(repository);
-    });
+    GLX::SetOnMenuSelect(menu, GLX::WhileAlive(*this, [](ViewImpl& view, Object& item, unsigned int) {
+                           const std::uint64_t key =
+                               Vantor::Data::Detail::Setter<std::uint64_t>::Get(item, kEntryRepository, 0);
+                           const Repository repository{Vantor::Key32(static_cast<unsigned int>(key)),
+                                                       Vantor::Key32(static_cast<unsigned int>(key >> 32))};
+                           if (repository.first != Vantor::Key32() && repository.second != Vantor::Key32())
+                             view.Open(repository);
+                         }));
   }
 
   using Requests = Vantor::Sequence<Vantor::Key32, Vantor::Reference<Request>>;
